@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "settingsfile.h"
+
+#include "platform.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace settings {
+
+void SettingsReader::feed(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        if (mAfterCr) {
+            mAfterCr = false;
+            if (bytes.front() == '\n') {
+                bytes = bytes.sliced(1);
+                continue;
+            }
+        }
+        if (!mLineOpen) {
+            mLineOpen = true;
+            if (++mLinesStarted > 1)
+                mPicturePath.clear();
+        }
+        const qsizetype cr = bytes.indexOf('\r');
+        QByteArray &line = mLinesStarted == 1 ? mSpeechLine : mPicturePath;
+        if (cr < 0) {
+            line.append(bytes);
+            return;
+        }
+        line.append(bytes.first(cr));
+        mLineOpen = false;
+        mAfterCr = true;
+        bytes = bytes.sliced(cr + 1);
+    }
+}
+
+Settings SettingsReader::finish() const
+{
+    return { platform::decodeLocal8(mSpeechLine), platform::decodeLocal8(mPicturePath) };
+}
+
+Settings parseSettings(QByteArrayView bytes)
+{
+    SettingsReader reader;
+    reader.feed(bytes);
+    return reader.finish();
+}
+
+QByteArray serializeSettings(const Settings &settings)
+{
+    return platform::encodeLocal8(settings.speechLine) + "\r\n"
+        + platform::encodeLocal8(settings.picturePath) + "\r\n";
+}
+
+QString settingsFilePath(const QString &programFolder)
+{
+    return programFolder + platform::separator + QStringLiteral("kivo.dat");
+}
+
+QString settingsFilePath()
+{
+    return settingsFilePath(platform::programFolder());
+}
+
+Settings readSettingsFile(const QString &filePath)
+{
+    QFile file(filePath);
+    if (!platform::openRegularFile(file))
+        return {};
+    SettingsReader reader;
+    char buffer[64 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(buffer, sizeof buffer)) > 0)
+        reader.feed(QByteArrayView(buffer, got));
+    return reader.finish();
+}
+
+Settings readSettings()
+{
+    return readSettingsFile(settingsFilePath());
+}
+
+WriteResult writeSettingsFile(const QString &filePath, const Settings &settings)
+{
+    QSaveFile file(filePath);
+    const QByteArray bytes = serializeSettings(settings);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return { false, file.errorString() };
+    return { true, {} };
+}
+
+WriteResult writeSettings(const Settings &settings)
+{
+    return writeSettingsFile(settingsFilePath(), settings);
+}
+
+} // namespace settings

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// kivo.dat: two text lines, the speech line and the picture path, each ended by CR LF, in the
+// platform's multibyte encoding, lying in the program folder. The only state the two programs
+// share.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace settings {
+
+struct Settings
+{
+    QString speechLine;
+    QString picturePath;
+
+    friend bool operator==(const Settings &, const Settings &) = default;
+};
+
+// Splits settings bytes into lines as they arrive: a CR or a CR LF ends a line, an LF alone is
+// an ordinary character, and a line end at the very end adds no line. The speech line is the
+// first line, even when empty; the picture path is the last line after it. Only those two lines
+// are kept, so memory does not follow the file's size.
+class SettingsReader
+{
+public:
+    void feed(QByteArrayView bytes);
+    [[nodiscard]] Settings finish() const;
+
+private:
+    QByteArray mSpeechLine;
+    QByteArray mPicturePath;
+    qsizetype mLinesStarted = 0;
+    bool mLineOpen = false;
+    bool mAfterCr = false;
+};
+
+[[nodiscard]] Settings parseSettings(QByteArrayView bytes);
+
+// Exactly what writeSettings stores: each value encoded and followed by CR LF, nothing else.
+[[nodiscard]] QByteArray serializeSettings(const Settings &settings);
+
+// The program folder followed by "/kivo.dat". A program in the root gives "//kivo.dat", which
+// names the root's file.
+[[nodiscard]] QString settingsFilePath(const QString &programFolder);
+[[nodiscard]] QString settingsFilePath();
+
+// Both values empty when the file is missing, unreadable or not a regular file (a FIFO named
+// kivo.dat must not block the reader). A read error part way keeps what was read until then.
+[[nodiscard]] Settings readSettingsFile(const QString &filePath);
+[[nodiscard]] Settings readSettings();
+
+struct WriteResult
+{
+    bool ok = false;
+    QString reason; // the system's words for the failure; empty on success
+};
+
+// Replaces the file atomically (a temporary file in the same folder, then a rename): a failure
+// at any point leaves the old file whole.
+[[nodiscard]] WriteResult writeSettingsFile(const QString &filePath, const Settings &settings);
+[[nodiscard]] WriteResult writeSettings(const Settings &settings);
+
+} // namespace settings
