@@ -54,7 +54,8 @@ void endProgramAtOnce();
 
 // Ends the process without running static destructors: a picture decode may still be running
 // on a worker thread (a 100-megapixel photo, a hung mount), and tearing Qt down under it could
-// crash or wait. Nothing of ours needs flushing at that point.
+// crash or wait. The windows are taken down first, so none outstays the end even when the
+// process itself cannot end yet. Nothing of ours needs flushing at that point.
 [[noreturn]] void leaveProcess(int exitCode);
 
 } // namespace platform

@@ -135,6 +135,14 @@ void endProgramAtOnce()
 
 void leaveProcess(int exitCode)
 {
+    // A decode stuck in the kernel (a hung mount) keeps the process, and with it the connection
+    // to the window system, alive past _Exit: take every window down first.
+    if (qGuiApp) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow *window : windows)
+            window->destroy();
+        QGuiApplication::sync();
+    }
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

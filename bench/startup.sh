@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Start-up benchmark under Xvfb at 1920x1080, measured from outside the process by
+# bench/firstpixel (process start to the first frame showing the picture, and peak memory),
+# medians of $runs runs, on a bare X session and with XDG_CURRENT_DESKTOP=GNOME.
+#   bench/startup.sh          kivo, for a 1920x1080 and a 12000x9000 JPEG; feh -F on the same
+#                             files where feh is installed, runs alternated
+#   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
+# Builds a Release build in build-bench/ and measures the installed programs. Needs what
+# scripts/setup --tests installs; the GNOME figures mean something only where
+# qt6-gtk-platformtheme (GNOME's Qt theme) is installed.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-bench
+runs=11
+source "$root/tests/e2e/lib.sh"
+
+build_programs() {
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$build" -j "$(nproc)" >/dev/null
+    rm -rf "$build/prefix"
+    cmake --install "$build" --prefix "$build/prefix" >/dev/null
+    cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
+}
+
+# make_picture FILE WIDTHxHEIGHT MARKER: a photo-like JPEG (a grainy fractal landscape, so it
+# decodes like a photo, not like flat colour) with a magenta rectangle MARKER ("x0,y0 x1,y1")
+# to look for. Kept between runs: a 12000x9000 one takes over a minute, as ImageMagick's
+# policy sends so large a picture to its disk cache (in memory where /dev/shm is there).
+make_picture() {
+    [[ -s $1 ]] && return 0
+    local width=${2%x*} height=${2#*x}
+    [[ ! -d /dev/shm ]] || export MAGICK_TEMPORARY_PATH=/dev/shm
+    convert -seed 7 -size "$((width / 5))x$((height / 5))" plasma:fractal \
+        -attenuate 0.4 +noise Gaussian -resize "${width}x${height}!" \
+        -fill '#FF00FF' -draw "rectangle $3" -quality 90 "$1.tmp.jpg"
+    mv "$1.tmp.jpg" "$1"
+}
+
+# measure NAME FIRSTPIXEL_ARGS... -- COMMAND...: one run; appends "ms kB" to $E2E_WORK/NAME.
+measure() {
+    local name=$1
+    shift
+    "$build/firstpixel" "$@" >>"$E2E_WORK/$name"
+}
+
+# median FILE COLUMN
+median() {
+    sort -n -k "$2" "$1" | awk -v column="$2" '{ v[NR] = $column }
+        END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# row DESKTOP PICTURE PROGRAM NAME: a line of the table from the runs recorded under NAME.
+row() {
+    printf '%-8s %-10s %-8s %14s %10.0f\n' "$1" "$2" "$3" "$(median "$E2E_WORK/$4" 1)" \
+        "$(($(median "$E2E_WORK/$4" 2 | cut -d. -f1) / 1024))"
+}
+
+header() {
+    printf '%-8s %-10s %-8s %14s %10s\n' desktop picture program "first frame ms" "peak MB"
+}
+
+# kivo draws the picture's top-left corner at its own size; feh -F scales a picture larger
+# than the screen down to fit and centres it. Screen 250,10 lies in the marker for both:
+# picture pixel 250,10 for kivo and, for the 12000x9000 one, about 83,83 for feh.
+bench_kivo() {
+    local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures have_feh=
+    mkdir -p "$pictures"
+    make_picture "$pictures/1920x1080.jpg" 1920x1080 "0,0 400,120"
+    make_picture "$pictures/12000x9000.jpg" 12000x9000 "0,0 400,120"
+    command -v feh >/dev/null && have_feh=yes
+
+    header
+    local desktop size run
+    for desktop in bare GNOME; do
+        for size in 1920x1080 12000x9000; do
+            local picture=$pictures/$size.jpg kivo=kivo-$desktop-$size feh=feh-$desktop-$size
+            e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
+            local env=(env)
+            [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP=GNOME)
+            for ((run = 0; run < runs; ++run)); do
+                measure "$kivo" -p 250,10 -c FF00FF -s 4000 -- "${env[@]}" "$folder/kivo"
+                [[ -z $have_feh ]] ||
+                    measure "$feh" -p 250,10 -c FF00FF -s 300 -- "${env[@]}" feh -F "$picture"
+            done
+            row "$desktop" "$size" kivo "$kivo"
+            [[ -z $have_feh ]] || row "$desktop" "$size" "feh -F" "$feh"
+        done
+    done
+}
+
+# kivoset's dialog stretches the whole picture into its preview, so here the marker is the
+# middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it.
+bench_kivoset() {
+    local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures
+    [[ -x $folder/kivoset ]] || { echo "bench: no kivoset built" >&2; exit 1; }
+    mkdir -p "$pictures"
+    make_picture "$pictures/1920x1080-middle.jpg" 1920x1080 "640,360 1280,720"
+    make_picture "$pictures/12000x9000-middle.jpg" 12000x9000 "4000,3000 8000,6000"
+
+    header
+    local desktop size run
+    for desktop in bare GNOME; do
+        for size in 1920x1080 12000x9000; do
+            local name=kivoset-$desktop-$size
+            e2e_write_settings "$folder/kivo.dat" "おはようございます！" "$pictures/$size-middle.jpg"
+            local env=(env)
+            [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP=GNOME)
+            for ((run = 0; run < runs; ++run)); do
+                measure "$name" -t Kivo...Set -c FF00FF -s 200 -- "${env[@]}" "$folder/kivoset"
+            done
+            row "$desktop" "$size" kivoset "$name"
+        done
+    done
+}
+
+main() {
+    local mode=${1:-kivo}
+    [[ $mode == kivo || $mode == kivoset ]] || { echo "usage: bench/startup.sh [kivoset]" >&2; exit 2; }
+    build_programs
+    e2e_init "$build/prefix" "$build/work"
+    e2e_start_xvfb 1920x1080
+    if [[ $mode == kivo ]]; then
+        bench_kivo
+    else
+        bench_kivoset
+    fi
+}
+
+main "$@"

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "form1.h"
+
+#include "displaylabel.h"
+#include "displaylayout.h"
+#include "pictureload.h"
+#include "platform.h"
+
+#include <QEventLoop>
+#include <QPainter>
+#include <QTimer>
+
+#include <chrono>
+#include <utility>
+
+namespace display {
+
+namespace {
+
+// Past this, counted from the load, the screen shows without its picture, so that the
+// picture path cannot hold the greeting beyond its three seconds.
+constexpr std::chrono::milliseconds pictureDeadline { 2000 };
+
+QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
+{
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace
+
+Form1::Form1(Banner banner, QString settingsFile)
+    : mSettingsFile(std::move(settingsFile))
+    , mBackingStore(this)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setTitle(QStringLiteral("Form1"));
+    setFlag(Qt::FramelessWindowHint);
+
+    const bool withBanner = banner == Banner::With;
+    if (withBanner)
+        mTimer1 = makeTimer(QStringLiteral("Timer1"), 500);
+    mTimer3 = makeTimer(QStringLiteral("Timer3"), 3000);
+    mTimer2 = makeTimer(QStringLiteral("Timer2"), 30);
+
+    const QFont speechFont = designFont(QStringLiteral("ＭＳ 明朝"), 20.25, QFont::Bold);
+    if (withBanner)
+        mLabel1 = new DisplayLabel(QStringLiteral("Label1"), QStringLiteral("REVIEW!"),
+            storedLabel1, designFont(QStringLiteral("Arial Black"), 36, QFont::Normal),
+            colorFromBgr(0x00FFFFFF), Qt::AlignHCenter, this);
+    mUnsei = new DisplayLabel(QStringLiteral("Unsei"), QStringLiteral("Unsei"), storedUnsei,
+        speechFont, colorFromBgr(0x00FF0000), Qt::AlignLeft, this);
+    mUnsei2 = new DisplayLabel(QStringLiteral("Unsei2"), QStringLiteral("Unsei2"), storedUnsei2,
+        speechFont, colorFromBgr(0x00FFFFFF), Qt::AlignLeft, this);
+    mLblDate = new DisplayLabel(QStringLiteral("lblDate"), QStringLiteral("DATA"), storedLblDate,
+        designFont(QStringLiteral("MS Sans Serif"), 18, QFont::Bold), colorFromBgr(0x00C0FFC0),
+        Qt::AlignRight, this);
+
+    if (mTimer1)
+        connect(mTimer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(mTimer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
+    connect(mTimer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    for (DisplayLabel *label : labelsBackToFront()) {
+        if (label)
+            connect(label, &DisplayLabel::changed, this, [this](const QRectF &areaTwips) {
+                repaint(pixelsFromTwips(areaTwips).toAlignedRect());
+            });
+    }
+}
+
+QTimer *Form1::makeTimer(const QString &name, int intervalMs)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(name);
+    timer->setInterval(intervalMs);
+    // Coarse timers may fire up to 5% early; the end must come no sooner than 3000 ms.
+    timer->setTimerType(Qt::PreciseTimer);
+    return timer;
+}
+
+std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
+{
+    return { mLblDate, mUnsei2, mUnsei, mLabel1 };
+}
+
+void Form1::loadAndShow()
+{
+    Form_Load();
+    create();
+    platform::skipTaskbar(*this);
+    compose();
+    platform::showCoveringScreen(*this);
+}
+
+void Form1::showModal()
+{
+    setModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(this, &QWindow::visibleChanged, &loop, [&loop](bool visible) {
+        if (!visible)
+            loop.quit();
+    });
+    loadAndShow();
+    loop.exec();
+}
+
+void Form1::Form_Load()
+{
+    const auto loaded = std::chrono::steady_clock::now();
+    if (mTimer1)
+        mTimer1->start();
+    mTimer3->start();
+    mTimer2->start();
+
+    const DisplayLayout layout = displayLayout(platform::screenSizeTwips(), mLabel1 != nullptr);
+    setGeometry(pixelsFromTwips(layout.window).toRect());
+    mUnsei->setGeometry(layout.unsei);
+    mUnsei2->setGeometry(layout.unsei2);
+    mLblDate->setGeometry(layout.lblDate);
+    if (mLabel1)
+        mLabel1->setGeometry(*layout.banner);
+
+    const settings::Settings values = settings::readSettingsFile(mSettingsFile);
+    mUnsei2->setCaption(values.speechLine);
+    mUnsei->setCaption(values.speechLine);
+
+    // The path is used as read: one without a folder is found in the working folder.
+    std::future<QImage> picture
+        = startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize());
+    for (DisplayLabel *label : labelsBackToFront()) {
+        if (label)
+            label->layOut();
+    }
+    if (picture.wait_until(loaded + pictureDeadline) == std::future_status::ready) {
+        mPicture = picture.get();
+        // One picture pixel to one device pixel.
+        mPicture.setDevicePixelRatio(devicePixelRatio());
+    }
+}
+
+void Form1::Timer1_Timer()
+{
+    mLabel1->setVisible(!mLabel1->isVisible());
+}
+
+void Form1::Timer2_Timer()
+{
+    mLblDate->setCaption(dateText(QDate::currentDate()));
+}
+
+void Form1::Timer3_Timer()
+{
+    if (mTimer1)
+        mTimer1->stop();
+    mTimer2->stop();
+    mTimer3->stop();
+    emit endRequested();
+}
+
+void Form1::compose()
+{
+    mBackingStore.resize(size());
+    repaint(QRect(QPoint(0, 0), size()));
+}
+
+void Form1::repaint(const QRect &area)
+{
+    // Until the first compose there is nothing to repaint into; compose paints it all.
+    const QRect dirty = area.intersected(QRect(QPoint(0, 0), mBackingStore.size()));
+    if (dirty.isEmpty())
+        return;
+    mBackingStore.beginPaint(dirty);
+    QPainter painter(mBackingStore.paintDevice());
+    paintFrame(painter, dirty);
+    painter.end();
+    mBackingStore.endPaint();
+    if (isExposed())
+        mBackingStore.flush(dirty);
+}
+
+void Form1::paintFrame(QPainter &painter, const QRect &area)
+{
+    painter.setClipRect(area);
+    painter.fillRect(area, Qt::black);
+    if (!mPicture.isNull())
+        painter.drawImage(QPointF(0, 0), mPicture);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    for (DisplayLabel *label : labelsBackToFront()) {
+        if (label && pixelsFromTwips(label->geometry()).intersects(area))
+            label->paint(painter);
+    }
+}
+
+QImage Form1::renderFrame()
+{
+    QImage frame((QSizeF(size()) * devicePixelRatio()).toSize(), QImage::Format_RGB32);
+    frame.setDevicePixelRatio(devicePixelRatio());
+    QPainter painter(&frame);
+    paintFrame(painter, QRect(QPoint(0, 0), size()));
+    return frame;
+}
+
+void Form1::exposeEvent(QExposeEvent *)
+{
+    if (isExposed() && !mBackingStore.size().isEmpty())
+        mBackingStore.flush(QRect(QPoint(0, 0), size()));
+}
+
+void Form1::resizeEvent(QResizeEvent *)
+{
+    // The window system may size the window otherwise than asked (Wayland's full screen).
+    if (!mBackingStore.size().isEmpty() && mBackingStore.size() != size())
+        compose();
+}
+
+} // namespace display

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "settingsfile.h"
+
+#include <QBackingStore>
+#include <QImage>
+#include <QString>
+#include <QWindow>
+
+#include <array>
+
+class QPainter;
+class QTimer;
+
+namespace display {
+
+class DisplayLabel;
+
+// The display screen: a borderless black window covering the primary screen that shows the
+// picture of the settings file at its top-left corner, the speech line near the bottom (blue
+// over a white copy) and the date near the top-right corner, optionally with the blinking
+// preview banner, and asks to end the program 3000 ms after it was loaded. It takes no input.
+//
+// Its controls are children named as in the design: the timers "Timer1" (banner only),
+// "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
+// "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
+//
+// It paints itself: the whole first frame is composed before it is shown and flushed on the
+// first expose; afterwards only what a label changes is redrawn.
+class Form1 : public QWindow
+{
+    Q_OBJECT
+
+public:
+    enum class Banner { Without, With };
+
+    // Creates the window and its controls as stored; nothing is read or shown yet. The
+    // settings file is the program folder's kivo.dat unless another is named.
+    explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath());
+
+    // Loads the window (Form_Load: the timers start, the layout follows the primary screen, the
+    // settings file is read, the picture is decoded) and then shows it covering the primary
+    // screen. Returns once it is shown; the 3000 ms count from the start of the load. Waits at
+    // most 2000 ms for the picture and shows without it if it is not ready by then. Call once.
+    void loadAndShow();
+
+    // loadAndShow() application-modal; returns when the window is closed or hidden, or when
+    // the application's event loops are told to exit.
+    void showModal();
+
+    // Paints the window's current content, as loaded, into a new image of its size in device
+    // pixels.
+    [[nodiscard]] QImage renderFrame();
+
+signals:
+    // The first tick of Timer3, 3000 ms after the load: the program should end at once. The
+    // window's timers are stopped by then.
+    void endRequested();
+
+protected:
+    void exposeEvent(QExposeEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Form_Load();
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer3_Timer();
+
+    QTimer *makeTimer(const QString &name, int intervalMs);
+    void compose();
+    void repaint(const QRect &area);
+    void paintFrame(QPainter &painter, const QRect &area);
+    [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
+
+    QString mSettingsFile;
+    QBackingStore mBackingStore;
+    QImage mPicture;
+    QTimer *mTimer1 = nullptr;
+    QTimer *mTimer3 = nullptr;
+    QTimer *mTimer2 = nullptr;
+    DisplayLabel *mLabel1 = nullptr;
+    DisplayLabel *mUnsei = nullptr;
+    DisplayLabel *mUnsei2 = nullptr;
+    DisplayLabel *mLblDate = nullptr;
+};
+
+} // namespace display

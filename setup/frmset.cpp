@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+#include "frmset.h"
+
+#include "chooserlogic.h"
+#include "displaylayout.h"
+#include "filelist.h"
+#include "folderlist.h"
+#include "form1.h"
+#include "form2.h"
+#include "pathlabel.h"
+#include "picturepath.h"
+#include "picturepreview.h"
+#include "platform.h"
+#include "settingsfile.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QWindow>
+
+namespace setup {
+
+namespace {
+
+QRect pixels(qreal left, qreal top, qreal width, qreal height)
+{
+    return display::pixelsFromTwips(QRectF(left, top, width, height)).toRect();
+}
+
+template <typename Widget> Widget *place(Widget *widget, const QString &name, const QRect &geometry)
+{
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel *makeCaption(
+    const QString &name, const QString &text, const QRect &geometry, QWidget *parent)
+{
+    auto *label = place(new QLabel(text, parent), name, geometry);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(14.25);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *parent)
+    : QMainWindow(parent,
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowCloseButtonHint)
+    , mProgramFolder(std::move(programFolder))
+{
+    setObjectName(QStringLiteral("FrmSet"));
+    setWindowTitle(QStringLiteral("Kivo...Set"));
+
+    auto *client = new QWidget(this);
+    client->setFixedSize(pixels(0, 0, 5040, 4950).size());
+    setCentralWidget(client);
+
+    // Created from back to front: a later sibling is drawn above an earlier one.
+    mLabel1 = place(new PathLabel(client), QStringLiteral("Label1"), pixels(240, 1440, 4695, 255));
+    QPalette navy = mLabel1->palette();
+    navy.setColor(QPalette::Window, display::colorFromBgr(0x00800000));
+    navy.setColor(QPalette::WindowText, display::colorFromBgr(0x00FFFFFF));
+    mLabel1->setPalette(navy);
+    makeCaption(
+        QStringLiteral("Label2"), QStringLiteral("画像"), pixels(120, 1080, 615, 375), client);
+    makeCaption(
+        QStringLiteral("Label3"), QStringLiteral("台詞"), pixels(120, 120, 615, 375), client);
+    mImage1 = place(
+        new PicturePreview(client), QStringLiteral("Image1"), pixels(120, 2400, 2415, 1935));
+    mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
+    mText1->setMaxLength(42);
+    mText1->installEventFilter(this);
+    mDir1 = place(new FolderList(client), QStringLiteral("Dir1"), pixels(2640, 1920, 1935, 720));
+    mFile1 = place(new FileList(picturePatterns.toString(), client), QStringLiteral("File1"),
+        pixels(2640, 2760, 1935, 1530));
+    mDrive1 = place(
+        new DriveList(volumes, client), QStringLiteral("Drive1"), pixels(240, 1920, 2295, 300));
+    auto *command1 = place(new QPushButton(QStringLiteral("更　新"), client),
+        QStringLiteral("Command1"), pixels(960, 4440, 1335, 375));
+    auto *command2 = place(new QPushButton(QStringLiteral("キャンセル"), client),
+        QStringLiteral("Command2"), pixels(2760, 4440, 1335, 375));
+
+    setTabOrder(mText1, mDir1);
+    setTabOrder(mDir1, mFile1);
+    setTabOrder(mFile1, mDrive1);
+    setTabOrder(mDrive1, command1);
+    setTabOrder(command1, command2);
+
+    createMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(command1, &QPushButton::clicked, this, &FrmSet::Command1_Click);
+    connect(command2, &QPushButton::clicked, this, &FrmSet::Command2_Click);
+    connect(mDrive1, &DriveList::changed, this, &FrmSet::Drive1_Change);
+    connect(mDir1, &FolderList::changed, this, &FrmSet::Dir1_Change);
+    connect(mFile1, &FileList::nameSelected, this, &FrmSet::File1_Click);
+
+    if (!mDir1->setPath(QDir::currentPath()).isEmpty())
+        (void)mDir1->setPath(QDir::rootPath());
+
+    Form_Load();
+    mText1->setFocus();
+
+    create();
+    platform::skipTaskbar(*windowHandle());
+}
+
+void FrmSet::createMenus()
+{
+    const auto addItem = [this](QMenu *menu, const QString &name, const QString &text,
+                             void (FrmSet::*handler)(), const QKeySequence &shortcut = {}) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    QMenu *kivo = menuBar()->addMenu(QStringLiteral("Ｋｉｖｏ"));
+    kivo->setObjectName(QStringLiteral("kivo"));
+    addItem(kivo, QStringLiteral("koushin"), QStringLiteral("更新"), &FrmSet::koushin_Click,
+        QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(kivo, QStringLiteral("cansel"), QStringLiteral("キャンセル"), &FrmSet::cansel_Click);
+    kivo->addSeparator()->setObjectName(QStringLiteral("f"));
+    mEnd = addItem(kivo, QStringLiteral("end"), QStringLiteral("閉じる"), &FrmSet::end_Click,
+        QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("help"));
+    addItem(help, QStringLiteral("about"), QStringLiteral("バージョン情報"), &FrmSet::about_Click);
+}
+
+bool FrmSet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Left unaccepted, the override lets Ctrl+X reach the menu's 閉じる instead of cutting.
+    if (watched == mText1 && event->type() == QEvent::ShortcutOverride)
+        return QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()) == mEnd->shortcut();
+
+    auto *preview = qobject_cast<display::Form1 *>(watched);
+    if (preview && event->type() == QEvent::Expose && preview->isExposed()) {
+        preview->removeEventFilter(this);
+        // The dialog closes once the preview covers it: the desktop never shows between them,
+        // and a window is always open, so the program does not quit on the last one closing.
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void FrmSet::Form_Load()
+{
+    const settings::Settings saved
+        = settings::readSettingsFile(settings::settingsFilePath(mProgramFolder));
+    mSpeechLine = saved.speechLine;
+    mPicturePath = saved.picturePath;
+    mText1->setText(mSpeechLine);
+    mLabel1->setText(settings::resolvePicturePath(mPicturePath, mProgramFolder));
+    mImage1->loadPicture(mLabel1->text());
+}
+
+void FrmSet::Command1_Click()
+{
+    if (!save())
+        return;
+    display::Form1 preview(
+        display::Form1::Banner::With, settings::settingsFilePath(mProgramFolder));
+    connect(&preview, &display::Form1::endRequested, this, &FrmSet::endRequested);
+    preview.installEventFilter(this);
+    preview.showModal();
+    // Only when the preview went before it was ever shown.
+    if (isVisible())
+        close();
+}
+
+void FrmSet::Command2_Click()
+{
+    close();
+}
+
+void FrmSet::cansel_Click()
+{
+    Command2_Click();
+}
+
+void FrmSet::end_Click()
+{
+    emit endRequested();
+}
+
+void FrmSet::koushin_Click()
+{
+    if (save())
+        emit endRequested();
+}
+
+void FrmSet::about_Click()
+{
+    // Without a parent the about box keeps a taskbar button of its own.
+    Form2 form2;
+    form2.exec();
+}
+
+void FrmSet::Drive1_Change()
+{
+    const QString remembered = volumeHolding(mDir1->path(), mDrive1->roots());
+    const QString chosen = mDrive1->drive();
+    const QString reason = mDir1->setPath(mFolderOnVolume.value(chosen, chosen));
+    if (reason.isEmpty())
+        return;
+    showError(reason);
+    // A change of its own: it reopens the folder still open, and fails at most once more,
+    // as choosing the same volume again changes nothing.
+    mDrive1->setDrive(remembered);
+}
+
+void FrmSet::Dir1_Change()
+{
+    const QString path = mDir1->path();
+    mFile1->setFolder(path);
+    const QString volume = volumeHolding(path, mDrive1->roots());
+    mFolderOnVolume.insert(volume, path);
+    // The drive list follows a folder opened on another volume; that is no drive change.
+    const QSignalBlocker quiet(mDrive1);
+    mDrive1->setDrive(volume);
+}
+
+void FrmSet::File1_Click()
+{
+    mLabel1->setText(joinFolderAndName(mFile1->folder(), mFile1->fileName()));
+    mImage1->loadPicture(mLabel1->text());
+}
+
+bool FrmSet::save()
+{
+    mSpeechLine = mText1->text();
+    mPicturePath = mLabel1->text();
+    const settings::WriteResult written = settings::writeSettingsFile(
+        settings::settingsFilePath(mProgramFolder), { mSpeechLine, mPicturePath });
+    if (!written.ok)
+        showError(written.reason);
+    return written.ok;
+}
+
+void FrmSet::showError(const QString &reason)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
+    box.exec();
+}
+
+} // namespace setup

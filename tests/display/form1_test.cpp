@@ -1,0 +1,376 @@
+// SPDX-License-Identifier: MIT
+#include "displaylabel.h"
+#include "displaylayout.h"
+#include "form1.h"
+#include "platform.h"
+#include "settingsfile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using display::DisplayLabel;
+using display::Form1;
+
+namespace {
+
+enum class Make { File, Fifo, Folder, Nothing };
+
+// Four solid quarters, so that a picture that is stretched, moved or flipped shows it.
+QImage quarters(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 100);
+    return bytes;
+}
+
+bool near(QColor a, QColor b)
+{
+    const int tolerance = 8; // JPEG's rounding
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+qsizetype countPixels(const QImage &frame, const QRect &area, QColor colour)
+{
+    qsizetype count = 0;
+    const QRect inside = area.intersected(frame.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += frame.pixelColor(x, y) == colour;
+    }
+    return count;
+}
+
+// Every pixel that is not black, as one bounding box.
+QRect inkBounds(const QImage &frame, const QRect &area)
+{
+    QRect bounds;
+    const QRect inside = area.intersected(frame.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (frame.pixelColor(x, y) != Qt::black)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+QRect pixelBox(const DisplayLabel *label)
+{
+    return display::pixelsFromTwips(label->geometry()).toAlignedRect();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Make)
+
+class Form1Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void shouldLoadCaptionsAndGeometry();
+    void shouldShowThePictureAtItsOwnSizeAtTheTopLeft_data();
+    void shouldShowThePictureAtItsOwnSizeAtTheTopLeft();
+    void shouldDrawBlueSpeechOverItsWhiteCopyAndAPaleGreenDate();
+    void shouldWrapALongLineAndShowOnlyItsStart();
+    void shouldDrawAnAmpersandAsItself();
+    void shouldBlinkTheBannerEvery500ms();
+    void shouldAskToEndOnce3000msAfterTheLoad();
+    void shouldReturnFromShowModalWhenClosed();
+
+private:
+    void writeSettings(const QString &speechLine, const QString &picturePath);
+    QString settingsFile() const { return mDir->filePath(u"kivo.dat"_s); }
+
+    std::unique_ptr<QTemporaryDir> mDir;
+    QString mWorkingFolder;
+};
+
+void Form1Test::initTestCase()
+{
+    platform::registerFontSubstitutes();
+    mWorkingFolder = QDir::currentPath();
+}
+
+void Form1Test::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    // A picture path without a folder is looked for in the working folder.
+    QVERIFY(QDir::setCurrent(mDir->path()));
+}
+
+void Form1Test::cleanup()
+{
+    QDir::setCurrent(mWorkingFolder);
+    mDir.reset();
+}
+
+void Form1Test::writeSettings(const QString &speechLine, const QString &picturePath)
+{
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(settings::serializeSettings({ speechLine, picturePath }));
+}
+
+void Form1Test::shouldLoadCaptionsAndGeometry()
+{
+    const QString speech = u"Good morning & おはよう"_s;
+    writeSettings(speech, QString());
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+
+    QCOMPARE(form.geometry(), QGuiApplication::primaryScreen()->geometry());
+    const display::DisplayLayout layout
+        = display::displayLayout(platform::screenSizeTwips(), false);
+    const auto *unsei = form.findChild<DisplayLabel *>(u"Unsei"_s);
+    const auto *unsei2 = form.findChild<DisplayLabel *>(u"Unsei2"_s);
+    const auto *lblDate = form.findChild<DisplayLabel *>(u"lblDate"_s);
+    QVERIFY(unsei && unsei2 && lblDate);
+    QCOMPARE(unsei->caption(), speech);
+    QCOMPARE(unsei2->caption(), speech);
+    QCOMPARE(unsei->geometry(), layout.unsei);
+    QCOMPARE(unsei2->geometry(), layout.unsei2);
+    QCOMPARE(lblDate->geometry(), layout.lblDate);
+    QVERIFY(!form.findChild<DisplayLabel *>(u"Label1"_s));
+    QVERIFY(!form.findChild<QTimer *>(u"Timer1"_s));
+
+    QCOMPARE(lblDate->caption(), u"DATA"_s);
+    QTRY_COMPARE(lblDate->caption(), display::dateText(QDate::currentDate()));
+}
+
+void Form1Test::shouldShowThePictureAtItsOwnSizeAtTheTopLeft_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<Make>("make");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("shown"); // null: black all over
+
+    const QImage small = quarters(QSize(128, 64));
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QImage large = quarters(screen + QSize(200, 200));
+    const QByteArray gif = QByteArray::fromHex(
+        "47494638396102000200f10000ff000000ff00ffff000000ff21f90400000000002c00000000020002"
+        "00000203442605003b");
+
+    QTest::newRow("PNG smaller than the screen: black beyond it")
+        << u"pic.png"_s << Make::File << encoded(small, "PNG") << small;
+    QTest::newRow("larger than the screen: its top-left part, not stretched")
+        << u"big.png"_s << Make::File << encoded(large, "PNG") << large;
+    // JPEG smooths colour across edges within the picture, so this one has none.
+    QImage plain(small.size(), QImage::Format_RGB32);
+    plain.fill(QColor(0xff, 0x80, 0x00));
+    QTest::newRow("JPEG") << u"pic.jpg"_s << Make::File << encoded(plain, "JPEG") << plain;
+    QTest::newRow("BMP named .jpg: the content tells the format")
+        << u"pic.jpg"_s << Make::File << encoded(small, "BMP") << small;
+    QTest::newRow("GIF named .toe") << u"pic.toe"_s << Make::File << gif << quarters(QSize(2, 2));
+    QTest::newRow("in a folder of the working folder")
+        << u"sub/pic.bmp"_s << Make::File << encoded(small, "BMP") << small;
+    QTest::newRow("not a picture")
+        << u"pic.png"_s << Make::File << QByteArray("not a picture") << QImage();
+    QTest::newRow("missing file") << u"missing.png"_s << Make::Nothing << QByteArray() << QImage();
+    QTest::newRow("FIFO") << u"pipe.jpg"_s << Make::Fifo << QByteArray() << QImage();
+    QTest::newRow("folder path ending in a separator")
+        << u"pictures/"_s << Make::Folder << QByteArray() << QImage();
+    QTest::newRow("empty path") << QString() << Make::Nothing << QByteArray() << QImage();
+}
+
+void Form1Test::shouldShowThePictureAtItsOwnSizeAtTheTopLeft()
+{
+    QFETCH(QString, path);
+    QFETCH(Make, make);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, shown);
+
+    const QString file = mDir->filePath(path);
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    switch (make) {
+    case Make::File: {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+        break;
+    }
+    case Make::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        break;
+    case Make::Folder:
+        QVERIFY(QDir().mkpath(file));
+        break;
+    case Make::Nothing:
+        break;
+    }
+    writeSettings(QString(), path);
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    const QImage frame = form.renderFrame();
+
+    // Corners of the picture and just beyond them, its quarters' meeting point, far corners of
+    // the screen; none lies under the date.
+    const int w = shown.isNull() ? 128 : qMin(shown.width(), frame.width());
+    const int h = shown.isNull() ? 64 : qMin(shown.height(), frame.height());
+    const QList<QPoint> probes { { 0, 0 }, { w - 1, 0 }, { 0, h - 1 }, { w - 1, h - 1 }, { w, 0 },
+        { 0, h }, { w, h }, { w / 2, h / 2 }, { w / 2 - 1, h / 2 - 1 },
+        { frame.width() - 1, frame.height() - 1 }, { frame.width() / 2, frame.height() / 2 } };
+    for (const QPoint &probe : probes) {
+        if (!frame.rect().contains(probe))
+            continue;
+        const QColor expected
+            = shown.rect().contains(probe) ? shown.pixelColor(probe) : QColor(Qt::black);
+        const QColor seen = frame.pixelColor(probe);
+        QVERIFY2(near(seen, expected),
+            qPrintable(u"at %1,%2: %3, expected %4"_s.arg(probe.x()).arg(probe.y()).arg(
+                seen.name(), expected.name())));
+    }
+}
+
+void Form1Test::shouldDrawBlueSpeechOverItsWhiteCopyAndAPaleGreenDate()
+{
+    // A solid square shows which copy lies above: its middle takes the upper one's colour.
+    writeSettings(u"■"_s, QString());
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    const QImage frame = form.renderFrame();
+
+    const QRect speech = pixelBox(form.findChild<DisplayLabel *>(u"Unsei"_s))
+                             .united(pixelBox(form.findChild<DisplayLabel *>(u"Unsei2"_s)))
+                             .intersected(frame.rect());
+    const QRect ink = inkBounds(frame, speech);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(frame.pixelColor(ink.center()), QColor(Qt::blue));
+    QVERIFY(countPixels(frame, speech, Qt::white) > 0);
+    // The white copy shows only to the right of and below the blue one.
+    QCOMPARE(countPixels(frame, QRect(ink.topLeft(), QSize(ink.width(), 1)), Qt::white), 0);
+    QCOMPARE(countPixels(frame, QRect(ink.topLeft(), QSize(1, ink.height())), Qt::white), 0);
+
+    const QRect date = pixelBox(form.findChild<DisplayLabel *>(u"lblDate"_s));
+    QVERIFY(countPixels(frame, date, QColor(0xc0, 0xff, 0xc0)) > 0);
+    QCOMPARE(inkBounds(frame, frame.rect()), ink.united(inkBounds(frame, date)));
+}
+
+void Form1Test::shouldWrapALongLineAndShowOnlyItsStart()
+{
+    const QString words = u"日本語の長い一行 and some words, "_s;
+    QString megabyte;
+    while (megabyte.size() < 1024 * 1024)
+        megabyte += words;
+    // Longer than the label can show, yet short enough to be laid out whole.
+    const QString start = megabyte.left(600);
+
+    writeSettings(megabyte, QString());
+    Form1 longForm(Form1::Banner::Without, settingsFile());
+    longForm.loadAndShow();
+    const QImage longFrame = longForm.renderFrame();
+
+    writeSettings(start, QString());
+    Form1 startForm(Form1::Banner::Without, settingsFile());
+    startForm.loadAndShow();
+    QVERIFY(longFrame == startForm.renderFrame());
+
+    const QRect box = pixelBox(longForm.findChild<DisplayLabel *>(u"Unsei"_s));
+    const QRect firstLine = inkBounds(longFrame, box.adjusted(0, 0, 0, -box.height() / 2));
+    const QRect lowerHalf(box.left(), firstLine.bottom() + 2, box.width(), box.height());
+    QVERIFY2(countPixels(longFrame, lowerHalf, Qt::blue) > 0, "no second line");
+}
+
+void Form1Test::shouldDrawAnAmpersandAsItself()
+{
+    writeSettings(u"&"_s, QString());
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    const QImage frame = form.renderFrame();
+    QVERIFY(countPixels(frame, pixelBox(form.findChild<DisplayLabel *>(u"Unsei"_s)), Qt::blue) > 0);
+}
+
+void Form1Test::shouldBlinkTheBannerEvery500ms()
+{
+    writeSettings(QString(), QString());
+    Form1 form(Form1::Banner::With, settingsFile());
+    QElapsedTimer clock;
+    clock.start();
+    form.loadAndShow();
+    const auto *banner = form.findChild<DisplayLabel *>(u"Label1"_s);
+    QVERIFY(banner);
+    QCOMPARE(banner->caption(), u"REVIEW!"_s);
+    QCOMPARE(banner->geometry(), display::displayLayout(platform::screenSizeTwips(), true).banner);
+    const QRect box = pixelBox(banner);
+    QVERIFY(banner->isVisible());
+    QVERIFY(countPixels(form.renderFrame(), box, Qt::white) > 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 3000);
+    const qint64 hidden = clock.elapsed();
+    QVERIFY2(hidden >= 495 && hidden <= 1500, qPrintable(QString::number(hidden)));
+    QCOMPARE(countPixels(form.renderFrame(), box, Qt::white), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), 3000);
+    const qint64 shownAgain = clock.elapsed();
+    QVERIFY2(shownAgain >= 995 && shownAgain <= 2500, qPrintable(QString::number(shownAgain)));
+}
+
+void Form1Test::shouldAskToEndOnce3000msAfterTheLoad()
+{
+    writeSettings(u"Bye"_s, QString());
+    Form1 form(Form1::Banner::With, settingsFile());
+    QSignalSpy ended(&form, &Form1::endRequested);
+    QElapsedTimer clock;
+    clock.start();
+    form.loadAndShow();
+
+    QVERIFY(ended.wait(6000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 2995 && elapsed <= 4500, qPrintable(QString::number(elapsed)));
+    for (const QTimer *timer : form.findChildren<QTimer *>())
+        QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+    QTest::qWait(600);
+    QCOMPARE(ended.count(), 1);
+}
+
+void Form1Test::shouldReturnFromShowModalWhenClosed()
+{
+    writeSettings(QString(), QString());
+    Form1 form(Form1::Banner::With, settingsFile());
+    Qt::WindowModality modality = Qt::NonModal;
+    QTimer::singleShot(300, &form, [&form, &modality] {
+        modality = form.modality();
+        form.close();
+    });
+    form.showModal();
+    QCOMPARE(modality, Qt::ApplicationModal);
+    QVERIFY(!form.isVisible());
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

@@ -1,0 +1,61 @@
+# SPDX-License-Identifier: MIT
+# Shared by the kivoset scripts here, on top of the end-to-end tests' own lib.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+
+# kivoset_start PREFIX FOLDER [USER]: starts PREFIX's bin/kivoset in the working folder FOLDER,
+# as USER if given, and waits for its dialog, which then gets the keyboard (there is no window
+# manager to give it). Sets KIVOSET_PID and KIVOSET_WINDOW; the program's output goes to
+# E2E_WORK/kivoset.log. A program still running after 20 s is killed (exit 124).
+kivoset_start() {
+    local program=$1/bin/kivoset folder=$2 user=${3:-}
+    local run=(timeout -k 2 20 "$program")
+    [[ -z $user ]] || run=(runuser -u "$user" -- "${run[@]}")
+    (cd "$folder" && exec "${run[@]}") >"$E2E_WORK/kivoset.log" 2>&1 &
+    KIVOSET_PID=$!
+    if ! KIVOSET_WINDOW=$(e2e_wait_window 5000 --name '^Kivo\.\.\.Set$'); then
+        echo "no settings dialog appeared:" >&2
+        cat "$E2E_WORK/kivoset.log" >&2
+        exit 1
+    fi
+    xdotool windowfocus --sync "$KIVOSET_WINDOW"
+}
+
+# kivoset_wait_end TIMEOUT_MS: waits for the program of kivoset_start to end. Sets KIVOSET_EXIT
+# (its exit code; 125 when it was still running at the timeout, and it is then stopped) and
+# KIVOSET_ENDED_AFTER_MS (from the call until it ended).
+kivoset_wait_end() {
+    local start deadline
+    start=$(e2e_now_ms)
+    deadline=$((start + $1))
+    while kill -0 "$KIVOSET_PID" 2>/dev/null && (($(e2e_now_ms) < deadline)); do
+        sleep 0.02
+    done
+    KIVOSET_ENDED_AFTER_MS=$(($(e2e_now_ms) - start))
+    if kill -0 "$KIVOSET_PID" 2>/dev/null; then
+        kill "$KIVOSET_PID"
+        wait "$KIVOSET_PID" 2>/dev/null || true
+        KIVOSET_EXIT=125
+        return
+    fi
+    KIVOSET_EXIT=0
+    wait "$KIVOSET_PID" || KIVOSET_EXIT=$?
+}
+
+# kivoset_visible TITLE_REGEX: whether a visible window with that title exists.
+kivoset_visible() {
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
+}
+
+# kivoset_gone TITLE_REGEX: whether no visible window has that title.
+kivoset_gone() {
+    ! kivoset_visible "$1"
+}
+
+# kivoset_file_is FILE EXPECTED: whether FILE holds exactly the bytes of the printf format
+# EXPECTED (so "\r\n" stands for CR LF).
+kivoset_file_is() {
+    local expected=$E2E_WORK/expected.dat
+    # shellcheck disable=SC2059
+    printf "$2" >"$expected"
+    cmp -s "$1" "$expected"
+}

@@ -1,0 +1,204 @@
+# SPDX-License-Identifier: MIT
+# Shared by the end-to-end test scripts, which source it. ctest runs each script as
+#   bash SCRIPT PREFIX WORKDIR
+# with PREFIX the installed programs (bin/ and lib/kivo/) and WORKDIR a folder of its own that
+# the script may wipe. Each script starts its own X server, so scripts can run in parallel.
+# Checks never stop a script; e2e_finish reports them and gives its exit status.
+set -euo pipefail
+
+e2e_passed=0
+e2e_failed=0
+e2e_xvfb_pid=
+
+# e2e_init PREFIX WORKDIR: sets E2E_PREFIX and an empty E2E_WORK; stops the X server on exit.
+e2e_init() {
+    (($# == 2)) || { echo "usage: $0 PREFIX WORKDIR" >&2; exit 2; }
+    E2E_PREFIX=$(cd "$1" && pwd)
+    E2E_WORK=$2
+    rm -rf "$E2E_WORK"
+    mkdir -p "$E2E_WORK"
+    E2E_WORK=$(cd "$E2E_WORK" && pwd)
+    trap e2e_stop_xvfb EXIT
+}
+
+# e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no
+# window manager) and points DISPLAY, and Qt, at it. Sets E2E_SCREEN_W and E2E_SCREEN_H.
+e2e_start_xvfb() {
+    local size=${1:-1280x720}
+    local displayfd=$E2E_WORK/xvfb-display
+    : >"$displayfd"
+    # Xvfb writes its display number to fd 3 once it accepts clients. Without -noreset it
+    # resets when its last client leaves, and a program started in that moment cannot connect.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$displayfd" \
+        2>"$E2E_WORK/xvfb.log" &
+    e2e_xvfb_pid=$!
+    local deadline=$(($(e2e_now_ms) + 10000))
+    until grep -q '^[0-9]' "$displayfd"; do
+        if (($(e2e_now_ms) > deadline)) || ! kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
+            echo "Xvfb did not start:" >&2
+            cat "$E2E_WORK/xvfb.log" >&2
+            exit 1
+        fi
+        sleep 0.02
+    done
+    export DISPLAY=:$(<"$displayfd")
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
+    E2E_SCREEN_W=${size%x*}
+    E2E_SCREEN_H=${size#*x}
+}
+
+e2e_stop_xvfb() {
+    if [[ -n $e2e_xvfb_pid ]]; then
+        kill "$e2e_xvfb_pid" 2>/dev/null || true
+        wait "$e2e_xvfb_pid" 2>/dev/null || true
+        e2e_xvfb_pid=
+    fi
+}
+
+# Milliseconds since the epoch.
+e2e_now_ms() {
+    date +%s%3N
+}
+
+# e2e_copy_prefix DEST: a copy of the installed prefix at DEST (its program folder is
+# DEST/lib/kivo), so a test's kivo.dat never meets another test's.
+e2e_copy_prefix() {
+    mkdir -p "$1"
+    cp -a "$E2E_PREFIX/." "$1/"
+}
+
+# e2e_write_settings FILE SPEECH PICTURE: kivo.dat as the settings program writes it. SPEECH
+# and PICTURE are taken as bytes, so they may hold any encoding.
+e2e_write_settings() {
+    printf '%s\r\n%s\r\n' "$2" "$3" >"$1"
+}
+
+# e2e_wait_window TIMEOUT_MS XDOTOOL_SEARCH_ARGS...: prints the first visible window that
+# `xdotool search` finds, polling until the timeout; fails if none appeared.
+e2e_wait_window() {
+    local deadline=$(($(e2e_now_ms) + $1)) found
+    shift
+    while :; do
+        if found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) && [[ -n $found ]]; then
+            echo "$found"
+            return 0
+        fi
+        (($(e2e_now_ms) < deadline)) || return 1
+        sleep 0.02
+    done
+}
+
+# e2e_run_greeting SHOT COMMAND...: runs COMMAND (a program showing the display screen),
+# screenshots the root window into SHOT about one second after the start (and at least a
+# moment after its window is visible), and waits for the program to end. Sets E2E_EXIT and
+# E2E_ELAPSED_MS (start to end). Beside SHOT: the program's output (SHOT without .png, .log)
+# and the window's geometry and properties while it was up (.window; empty if no window named
+# Form1 appeared). A program still running after 10 s is killed (exit 124).
+e2e_run_greeting() {
+    local shot=$1
+    shift
+    local start
+    start=$(e2e_now_ms)
+    timeout -k 2 10 "$@" >"${shot%.png}.log" 2>&1 &
+    local pid=$!
+    local shot_at=$((start + 1000)) window
+    : >"${shot%.png}.window"
+    if window=$(e2e_wait_window 2500 --name '^Form1$'); then
+        local mapped_at
+        mapped_at=$(e2e_now_ms)
+        ((mapped_at + 200 <= shot_at)) || shot_at=$((mapped_at + 200))
+        { xdotool getwindowgeometry --shell "$window" && xprop -id "$window"; } \
+            >"${shot%.png}.window" 2>&1 || true
+    fi
+    local wait_ms=$((shot_at - $(e2e_now_ms)))
+    ((wait_ms <= 0)) || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
+    import -window root "$shot"
+    E2E_EXIT=0
+    wait "$pid" || E2E_EXIT=$?
+    E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
+}
+
+# e2e_pixel IMAGE X Y: the pixel's colour as RRGGBB.
+e2e_pixel() {
+    convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+
+# e2e_colour_near RRGGBB RRGGBB TOLERANCE: whether every channel differs by at most TOLERANCE
+# (JPEG does not keep colours exact).
+e2e_colour_near() {
+    local a=$1 b=$2 tolerance=$3 shift diff
+    for shift in 16 8 0; do
+        diff=$((((16#$a >> shift) & 255) - ((16#$b >> shift) & 255)))
+        ((diff <= tolerance && -diff <= tolerance)) || return 1
+    done
+}
+
+# e2e_mask IMAGE GEOMETRY RRGGBB FUZZ OUT: a white-on-black mask of the pixels within FUZZ
+# (ImageMagick's colour distance, e.g. 10%) of the colour, in the region WxH+X+Y.
+e2e_mask() {
+    convert "$1" -crop "$2" +repage -fuzz "$4" -fill black +opaque "#$3" \
+        -fill white -opaque "#$3" -colorspace gray "$5"
+}
+
+# e2e_count IMAGE GEOMETRY RRGGBB FUZZ: how many pixels of the region are near the colour.
+e2e_count() {
+    local mask=$E2E_WORK/mask.png
+    e2e_mask "$@" "$mask"
+    convert "$mask" -format '%[fx:round(mean*w*h)]' info:
+}
+
+# e2e_count_not IMAGE GEOMETRY RRGGBB: how many pixels of the region differ from the colour.
+e2e_count_not() {
+    convert "$1" -crop "$2" +repage -fill white +opaque "#$3" -fill black -opaque "#$3" \
+        -colorspace gray -format '%[fx:round(mean*w*h)]' info:
+}
+
+# e2e_bbox IMAGE GEOMETRY RRGGBB FUZZ: the box around the pixels near the colour, in screen
+# coordinates, as "LEFT TOP RIGHT BOTTOM" (inclusive); nothing when there are none.
+e2e_bbox() {
+    local mask=$E2E_WORK/mask.png region_x region_y trim w h x y
+    e2e_mask "$@" "$mask"
+    [[ $(convert "$mask" -format '%[fx:maxima]' info:) != 0 ]] || return 0
+    region_x=${2#*+}
+    region_y=${region_x#*+}
+    region_x=${region_x%%+*}
+    # A black border makes the trim find the white pixels even when they touch the edge.
+    trim=$(convert "$mask" -bordercolor black -border 1 -format '%@' info:)
+    read -r w h x y <<<"${trim//[x+]/ }"
+    echo "$((region_x + x - 1)) $((region_y + y - 1)) $((region_x + x + w - 2)) $((region_y + y + h - 2))"
+}
+
+# e2e_check DESCRIPTION COMMAND...: runs COMMAND as a check and reports it.
+e2e_check() {
+    local description=$1
+    shift
+    if "$@"; then
+        e2e_passed=$((e2e_passed + 1))
+        echo "ok - $description"
+    else
+        e2e_failed=$((e2e_failed + 1))
+        echo "not ok - $description"
+    fi
+}
+
+# e2e_check_ended_on_time DESCRIPTION: exit code 0 about 3 s after the start of the last
+# e2e_run_greeting; the upper bound leaves room for a loaded CI machine.
+e2e_check_ended_on_time() {
+    e2e_check "$1: exit code 0 (was $E2E_EXIT)" test "$E2E_EXIT" -eq 0
+    e2e_check "$1: ended 2.9-5 s after start (was $E2E_ELAPSED_MS ms)" \
+        test "$E2E_ELAPSED_MS" -ge 2900 -a "$E2E_ELAPSED_MS" -le 5000
+}
+
+# e2e_finish: prints the tally and exits non-zero if any check failed, keeping E2E_WORK (the
+# screenshots, fixtures and logs) to look at; on success E2E_WORK goes.
+e2e_finish() {
+    echo "$e2e_passed passed, $e2e_failed failed"
+    e2e_stop_xvfb
+    if ((e2e_failed > 0)); then
+        echo "screenshots and logs kept in $E2E_WORK"
+        exit 1
+    fi
+    rm -rf "$E2E_WORK"
+    exit 0
+}

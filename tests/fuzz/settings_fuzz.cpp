@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target: the bytes of a settings file in, the values read from it out, and what must
+// hold for any file checked on them. A broken promise aborts, so the fuzzer keeps its input.
+#include "picturepath.h"
+#include "platform.h"
+#include "settingsfile.h"
+
+#include <QByteArrayView>
+#include <QHashFunctions>
+#include <QString>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace Qt::StringLiterals;
+using settings::Settings;
+
+namespace {
+
+void require(bool holds, const char *promise)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "settings_fuzz: broken promise: %s\n", promise);
+    std::abort();
+}
+
+// Chunk sizes, empty ones included, drawn from the bytes themselves, so that a failing input
+// reproduces from the input alone.
+Settings readInChunks(QByteArrayView bytes)
+{
+    std::minstd_rand cuts(static_cast<std::uint_fast32_t>(qHash(bytes)));
+    settings::SettingsReader reader;
+    while (!bytes.isEmpty()) {
+        const qsizetype size = std::min(bytes.size(), static_cast<qsizetype>(cuts() % 17));
+        reader.feed(bytes.first(size));
+        bytes = bytes.sliced(size);
+    }
+    return reader.finish();
+}
+
+Settings readByteByByte(QByteArrayView bytes)
+{
+    settings::SettingsReader reader;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        reader.feed(bytes.sliced(i, 1));
+    return reader.finish();
+}
+
+void checkResolved(const QString &path)
+{
+    for (const QString &folder : { u"/opt/kivo"_s, QString(platform::separator) }) {
+        const QString resolved = settings::resolvePicturePath(path, folder);
+        require(resolved.contains(platform::separator), "a resolved path holds a separator");
+        if (path.contains(platform::separator))
+            require(resolved == path, "a path that holds a separator comes back unchanged");
+        else
+            require(resolved == folder + platform::separator + path,
+                "a bare name is joined to the program folder with one separator");
+    }
+}
+
+} // namespace
+
+// NOLINTNEXTLINE(readability-identifier-naming): the entry point libFuzzer calls
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArrayView bytes(data, static_cast<qsizetype>(size));
+    const Settings read = settings::parseSettings(bytes);
+
+    require(readInChunks(bytes) == read, "the chunking of the reads changes nothing");
+    require(readByteByByte(bytes) == read, "one byte at a time reads the same");
+    require(!read.speechLine.contains(u'\r') && !read.picturePath.contains(u'\r'),
+        "no value holds a CR");
+    require(settings::parseSettings(settings::serializeSettings(read)) == read,
+        "what was read, written and read again stays the same");
+
+    checkResolved(read.picturePath);
+    checkResolved(read.speechLine);
+    return 0;
+}

@@ -1,0 +1,637 @@
+// SPDX-License-Identifier: MIT
+#include "displaylabel.h"
+#include "drivelist.h"
+#include "filelist.h"
+#include "foldercontents.h"
+#include "folderlist.h"
+#include "form1.h"
+#include "form2.h"
+#include "frmset.h"
+#include "picturepreview.h"
+#include "settingsfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using setup::FrmSet;
+
+namespace {
+
+// A 2x2 red GIF: Qt reads GIF but cannot write it.
+const QByteArray gif = QByteArray::fromHex("47494638396102000200f00000ff0000000000"
+                                           "21f90400000000002c000000000200020000020284510"
+                                           "03b");
+
+QByteArray picture(const char *format)
+{
+    if (qstrcmp(format, "GIF") == 0)
+        return gif;
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+std::optional<QByteArray> readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Whether this user can create a file in folder, whatever its mode says (root can).
+bool canWriteInto(const QString &folder)
+{
+    QFile probe(folder + u"/probe"_s);
+    return probe.open(QIODevice::WriteOnly) && probe.remove();
+}
+
+// Japanese text arrives as an input method's commit; QTest::keyClicks cannot type kana.
+void commitText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
+
+struct SeenBox
+{
+    QString title;
+    QMessageBox::Icon icon;
+    QString text;
+    qsizetype buttons;
+};
+
+// While it lives, answers every message box that opens with OK, noting what each one showed.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&mTimer, &QTimer::timeout, &mTimer, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size() });
+            box->button(QMessageBox::Ok)->click();
+        });
+        mTimer.start(10);
+    }
+
+    QList<SeenBox> seen;
+
+private:
+    QTimer mTimer;
+};
+
+// A settings dialog, shown and active, and what it asked for.
+class Dialog
+{
+public:
+    explicit Dialog(
+        const QString &programFolder, const QList<setup::Volume> &volumes = { { u"/"_s, {} } })
+        : window(programFolder, volumes)
+        , ends(&window, &FrmSet::endRequested)
+    {
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    template <typename Child> Child *child(const QString &name)
+    {
+        auto *found = window.findChild<Child *>(name);
+        if (!found)
+            qFatal("no child %s", qPrintable(name));
+        return found;
+    }
+
+    QLineEdit *text1() { return child<QLineEdit>(u"Text1"_s); }
+    QLabel *label1() { return child<QLabel>(u"Label1"_s); }
+    setup::PicturePreview *image1() { return child<setup::PicturePreview>(u"Image1"_s); }
+    setup::DriveList *drive1() { return child<setup::DriveList>(u"Drive1"_s); }
+    setup::FolderList *dir1() { return child<setup::FolderList>(u"Dir1"_s); }
+    setup::FileList *file1() { return child<setup::FileList>(u"File1"_s); }
+    QPushButton *button(const QString &name) { return child<QPushButton>(name); }
+    QAction *action(const QString &name) { return child<QAction>(name); }
+
+    QStringList fileNames()
+    {
+        QStringList names;
+        for (int row = 0; row < file1()->count(); ++row)
+            names.append(file1()->item(row)->text());
+        return names;
+    }
+
+    FrmSet window;
+    QSignalSpy ends;
+};
+
+// A program folder with a picture, a file that is no picture and a FIFO, and a picture
+// elsewhere.
+class ProgramFolder
+{
+public:
+    ProgramFolder()
+    {
+        QDir(mDir.path()).mkdir(u"program"_s);
+        QDir(mDir.path()).mkdir(u"elsewhere"_s);
+        QVERIFY(writeFile(path + u"/pic.bmp"_s, picture("BMP")));
+        QVERIFY(writeFile(path + u"/not-a-picture.jpg"_s, "just text"));
+        QVERIFY(writeFile(elsewhere + u"/a.toe"_s, picture("GIF")));
+        QCOMPARE(::mkfifo(QFile::encodeName(path + u"/fifo.jpg"_s).constData(), 0600), 0);
+    }
+
+    [[nodiscard]] QString settingsFile() const { return path + u"/kivo.dat"_s; }
+
+private:
+    QTemporaryDir mDir;
+
+public:
+    const QString path = mDir.filePath(u"program"_s);
+    const QString elsewhere = mDir.filePath(u"elsewhere"_s);
+};
+
+// Three volumes in a temporary folder: A, whose folder pics/ is the working folder, B, and one
+// that is gone. pics/ holds the Part's mix of names.
+class ChooserTree
+{
+public:
+    ChooserTree()
+    {
+        QDir root(mDir.path());
+        QVERIFY(root.mkpath(u"A/pics/sub"_s) && root.mkpath(u"A/pics/folder.bmp"_s)
+            && root.mkpath(u"B"_s));
+        for (const QString &name : { u"a.BMP"_s, u".hidden.bmp"_s })
+            QVERIFY(writeFile(pics + u'/' + name, picture("BMP")));
+        QVERIFY(writeFile(pics + u"/b.Jpg"_s, picture("JPG")));
+        QVERIFY(writeFile(pics + u"/f.toe"_s, picture("GIF")));
+        for (const QString &name : { u"c.jpeg"_s, u"d.png"_s, u"e.ico"_s })
+            QVERIFY(writeFile(pics + u'/' + name, picture("PNG")));
+        QVERIFY(writeFile(pics + u"/sub/broken.jpg"_s, "no picture"));
+        QVERIFY(writeFile(pics + u"/sub/z.GIF"_s, picture("GIF")));
+        QVERIFY(writeFile(volumeB + u"/x.gif"_s, picture("GIF")));
+        QDir::setCurrent(pics);
+    }
+
+    ~ChooserTree() { QDir::setCurrent(mPreviousFolder); }
+
+private:
+    const QString mPreviousFolder = QDir::currentPath();
+    QTemporaryDir mDir;
+
+public:
+    const QString volumeA = mDir.filePath(u"A"_s);
+    const QString volumeB = mDir.filePath(u"B"_s);
+    const QString volumeGone = mDir.filePath(u"gone"_s);
+    const QString pics = volumeA + u"/pics"_s;
+    const QList<setup::Volume> volumes { { volumeA, u"A"_s }, { volumeB, u"B"_s },
+        { volumeGone, u"gone"_s } };
+};
+
+QTreeWidgetItem *folderItem(setup::FolderList *list, const QString &name)
+{
+    const QList<QTreeWidgetItem *> found
+        = list->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+class FrmSetTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadStep_data()
+    {
+        QTest::addColumn<QByteArray>("settings"); // null: no kivo.dat; %2: the other folder
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("label"); // %1: the program folder, %2: the other folder
+        QTest::addColumn<bool>("preview");
+
+        QTest::newRow("no settings file") << QByteArray() << QString() << u"%1/"_s << false;
+        QTest::newRow("a bare name lies in the program folder")
+            << QByteArray("Hello\r\npic.bmp\r\n") << u"Hello"_s << u"%1/pic.bmp"_s << true;
+        QTest::newRow("a full path stays; the content tells the format")
+            << QByteArray("Hello\r\n%2/a.toe\r\n") << u"Hello"_s << u"%2/a.toe"_s << true;
+        QTest::newRow("a relative path with a folder stays")
+            << QByteArray("Hello\r\nprogram/pic.bmp\r\n") << u"Hello"_s << u"program/pic.bmp"_s
+            << false;
+        QTest::newRow("an empty path gives the program folder")
+            << QByteArray("Hello\r\n\r\n") << u"Hello"_s << u"%1/"_s << false;
+        QTest::newRow("a file that is no picture: path shown, no preview")
+            << QByteArray("Hello\r\nnot-a-picture.jpg\r\n") << u"Hello"_s
+            << u"%1/not-a-picture.jpg"_s << false;
+        QTest::newRow("a FIFO does not hold the dialog up")
+            << QByteArray("Hello\r\nfifo.jpg\r\n") << u"Hello"_s << u"%1/fifo.jpg"_s << false;
+        QTest::newRow("an empty speech line stays empty")
+            << QByteArray("\r\npic.bmp\r\n") << QString() << u"%1/pic.bmp"_s << true;
+        QTest::newRow("a longer speech line shows cut to 42")
+            << QString(50, u'あ').toUtf8() + "\r\npic.bmp\r\n"
+            << QString(42, u'あ') << u"%1/pic.bmp"_s << true;
+    }
+
+    void loadStep()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QString, text);
+        QFETCH(QString, label);
+        QFETCH(bool, preview);
+        ProgramFolder program;
+        if (!settings.isNull())
+            QVERIFY(writeFile(
+                program.settingsFile(), settings.replace("%2", program.elsewhere.toUtf8())));
+
+        Dialog dialog(program.path);
+        QCOMPARE(dialog.text1()->text(), text);
+        QCOMPARE(dialog.label1()->text(),
+            label.replace(u"%1"_s, program.path).replace(u"%2"_s, program.elsewhere));
+        const QImage shown = dialog.image1()->picture();
+        QCOMPARE(!shown.isNull(), preview);
+        if (preview)
+            QCOMPARE(shown.size(), dialog.image1()->contentsRect().size());
+    }
+
+    void typingStopsAt42()
+    {
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        QLineEdit *text1 = dialog.text1();
+        text1->clear();
+        QTest::keyClicks(text1, QString(50, u'x'));
+        QCOMPARE(text1->text(), QString(42, u'x'));
+        text1->clear();
+        commitText(text1, QString(50, u'あ'));
+        QCOMPARE(text1->text(), QString(42, u'あ'));
+    }
+
+    void tabGoesRound()
+    {
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        QCOMPARE(QApplication::focusWidget(), dialog.text1());
+        QStringList order;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            order.append(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(order,
+            QStringList(
+                { u"Dir1"_s, u"File1"_s, u"Drive1"_s, u"Command1"_s, u"Command2"_s, u"Text1"_s }));
+    }
+
+    void waysOut_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("ends");
+
+        QTest::newRow("キャンセル button") << u"Command2"_s << true << false;
+        QTest::newRow("キャンセル menu item") << u"cansel"_s << true << false;
+        QTest::newRow("title bar close") << u"close"_s << true << false;
+        QTest::newRow("閉じる menu item") << u"end"_s << false << true;
+        QTest::newRow("Ctrl+X in the text box ends, cuts nothing") << u"Ctrl+X"_s << false << true;
+        QTest::newRow("Enter presses no button") << u"Return"_s << false << false;
+        QTest::newRow("Esc does not cancel") << u"Escape"_s << false << false;
+    }
+
+    void waysOut()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        QFETCH(bool, ends);
+        ProgramFolder program;
+        const QByteArray saved = "Hello\r\npic.bmp\r\n";
+        QVERIFY(writeFile(program.settingsFile(), saved));
+        Dialog dialog(program.path);
+        QLineEdit *text1 = dialog.text1();
+        text1->selectAll();
+
+        if (way == u"Command2")
+            QTest::mouseClick(dialog.button(way), Qt::LeftButton);
+        else if (way == u"cansel" || way == u"end")
+            dialog.action(way)->trigger();
+        else if (way == u"close")
+            dialog.window.close();
+        else
+            QTest::keySequence(text1, QKeySequence(way));
+
+        QCOMPARE(dialog.window.isVisible(), !closes);
+        QCOMPARE(dialog.ends.count(), ends ? 1 : 0);
+        QCOMPARE(text1->text(), u"Hello"_s);
+        QCOMPARE(readFile(program.settingsFile()), saved);
+    }
+
+    void menuSaveWritesAndEnds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("written"); // %1: the program folder
+
+        QTest::newRow("a Japanese line; the bare name goes back as a full path")
+            << u"今日もいい天気"_s << QByteArray("今日もいい天気\r\n%1/pic.bmp\r\n");
+        QTest::newRow("an empty text box writes an empty line")
+            << QString() << QByteArray("\r\n%1/pic.bmp\r\n");
+    }
+
+    void menuSaveWritesAndEnds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, written);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "old line\r\npic.bmp\r\n"));
+        Dialog dialog(program.path);
+        QLineEdit *text1 = dialog.text1();
+        text1->selectAll();
+        commitText(text1, typed);
+        if (typed.isEmpty())
+            text1->clear();
+
+        QTest::keyClick(text1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(program.settingsFile()), written.replace("%1", program.path.toUtf8()));
+        QCOMPARE(dialog.ends.count(), 1);
+    }
+
+    void buttonSavePreviewsTheSavedValuesThenEnds()
+    {
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "old line\r\npic.bmp\r\n"));
+        Dialog dialog(program.path);
+        dialog.text1()->selectAll();
+        commitText(dialog.text1(), u"プレビュー"_s);
+
+        QElapsedTimer clock;
+        bool dialogShownAtEnd = true;
+        QString previewText;
+        bool banner = false;
+        qint64 endedAfter = -1;
+        connect(&dialog.window, &FrmSet::endRequested, this, [&] {
+            endedAfter = clock.elapsed();
+            dialogShownAtEnd = dialog.window.isVisible();
+            for (QWindow *window : QGuiApplication::topLevelWindows()) {
+                auto *preview = qobject_cast<display::Form1 *>(window);
+                if (!preview || !preview->isVisible())
+                    continue;
+                previewText = preview->findChild<display::DisplayLabel *>(u"Unsei"_s)->caption();
+                banner = preview->findChild<display::DisplayLabel *>(u"Label1"_s) != nullptr;
+                // Here the program would end; the test only lets the preview go.
+                preview->hide();
+            }
+        });
+        clock.start();
+        QTest::mouseClick(dialog.button(u"Command1"_s), Qt::LeftButton);
+
+        QCOMPARE(readFile(program.settingsFile()),
+            QByteArray("プレビュー\r\n") + program.path.toUtf8() + "/pic.bmp\r\n");
+        QCOMPARE(dialog.ends.count(), 1);
+        QVERIFY2(endedAfter >= 2900 && endedAfter < 6000, qPrintable(QString::number(endedAfter)));
+        QVERIFY(!dialogShownAtEnd);
+        QCOMPARE(previewText, u"プレビュー"_s);
+        QVERIFY(banner);
+        QVERIFY(!dialog.window.isVisible());
+    }
+
+    void failedSaveShowsWhyAndKeepsTheDialog_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<bool>("readOnlyFolder"); // else kivo.dat is a folder
+
+        QTest::newRow("Ctrl+S, kivo.dat is a folder") << false << false;
+        QTest::newRow("更　新, kivo.dat is a folder") << true << false;
+        QTest::newRow("Ctrl+S, read-only program folder") << false << true;
+        QTest::newRow("更　新, read-only program folder") << true << true;
+    }
+
+    void failedSaveShowsWhyAndKeepsTheDialog()
+    {
+        QFETCH(bool, button);
+        QFETCH(bool, readOnlyFolder);
+        ProgramFolder program;
+        if (readOnlyFolder) {
+            QVERIFY(writeFile(program.settingsFile(), "old line\r\npic.bmp\r\n"));
+            QVERIFY(QFile::setPermissions(program.path,
+                QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+            if (canWriteInto(program.path))
+                QSKIP("this user writes into read-only folders; run_unprivileged.sh runs it");
+        } else {
+            QVERIFY(QDir(program.path).mkdir(u"kivo.dat"_s));
+        }
+        const std::optional<QByteArray> before = readFile(program.settingsFile());
+        Dialog dialog(program.path);
+        dialog.text1()->selectAll();
+        commitText(dialog.text1(), u"消えては困る"_s);
+        const QString expectedReason
+            = settings::writeSettingsFile(program.settingsFile(), {}).reason;
+        QVERIFY(!expectedReason.isEmpty());
+
+        BoxAnswerer answerer;
+        if (button)
+            QTest::mouseClick(dialog.button(u"Command1"_s), Qt::LeftButton);
+        else
+            QTest::keyClick(dialog.text1(), Qt::Key_S, Qt::ControlModifier);
+
+        QCOMPARE(answerer.seen.size(), 1);
+        const SeenBox box = answerer.seen.first();
+        QCOMPARE(box.title, u"エラー"_s);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, 1);
+        QCOMPARE(box.text, expectedReason);
+        QVERIFY(dialog.window.isVisible());
+        QCOMPARE(dialog.ends.count(), 0);
+        QCOMPARE(dialog.text1()->text(), u"消えては困る"_s);
+        QCOMPARE(readFile(program.settingsFile()), before);
+        QVERIFY(QFile::setPermissions(
+            program.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void aboutBoxIsModalAndCloses()
+    {
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        QString title;
+        bool modal = false;
+        QTimer::singleShot(50, this, [&] {
+            auto *about = qobject_cast<setup::Form2 *>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            title = about->windowTitle();
+            modal = about->isModal();
+            QTest::mouseClick(about->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+        });
+        dialog.action(u"about"_s)->trigger();
+        QCOMPARE(title, u"Version..."_s);
+        QVERIFY(modal);
+        QVERIFY(dialog.window.isVisible());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void listsStartOnTheWorkingFolder()
+    {
+        ChooserTree tree;
+        Dialog dialog(u"/nonexistent"_s, tree.volumes);
+        QCOMPARE(dialog.drive1()->drive(), tree.volumeA);
+        QCOMPARE(dialog.dir1()->path(), tree.pics);
+        QVERIFY(folderItem(dialog.dir1(), u"sub"_s));
+        QVERIFY(folderItem(dialog.dir1(), u"folder.bmp"_s));
+        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QVERIFY(dialog.file1()->selectedItems().isEmpty());
+    }
+
+    void selectingAFileShowsItsPathAndPicture_data()
+    {
+        QTest::addColumn<QString>("folder"); // below pics/
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<bool>("preview");
+
+        QTest::newRow("Tab into the list, Down picks the first name")
+            << QString() << u"a.BMP"_s << true << true;
+        QTest::newRow("a .toe file holding a GIF") << QString() << u"f.toe"_s << false << true;
+        QTest::newRow("a listed file that is no picture")
+            << u"sub"_s << u"broken.jpg"_s << false << false;
+    }
+
+    void selectingAFileShowsItsPathAndPicture()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QFETCH(bool, byKeyboard);
+        QFETCH(bool, preview);
+        ChooserTree tree;
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+        Dialog dialog(program.path, tree.volumes);
+        if (!folder.isEmpty())
+            QCOMPARE(dialog.dir1()->setPath(tree.pics + u'/' + folder), QString());
+        setup::FileList *file1 = dialog.file1();
+
+        if (byKeyboard) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), file1);
+            QTest::keyClick(file1, Qt::Key_Down);
+        } else {
+            QListWidgetItem *item = file1->findItems(name, Qt::MatchExactly).value(0);
+            QVERIFY(item);
+            QTest::mouseClick(
+                file1->viewport(), Qt::LeftButton, {}, file1->visualItemRect(item).center());
+        }
+
+        const QString expected = tree.pics + (folder.isEmpty() ? QString() : u'/' + folder);
+        QCOMPARE(dialog.label1()->text(), expected + u'/' + name);
+        QCOMPARE(!dialog.image1()->picture().isNull(), preview);
+    }
+
+    void openingAFolderListsItsFilesAndKeepsThePicture()
+    {
+        ChooserTree tree;
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+        Dialog dialog(program.path, tree.volumes);
+        const QImage before = dialog.image1()->picture();
+        setup::FolderList *dir1 = dialog.dir1();
+        dir1->setFocus();
+        dir1->setCurrentItem(folderItem(dir1, u"sub"_s));
+        QTest::keyClick(dir1, Qt::Key_Return);
+
+        QCOMPARE(dir1->path(), tree.pics + u"/sub"_s);
+        QCOMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QCOMPARE(dialog.image1()->picture(), before);
+        QVERIFY(dialog.window.isVisible());
+    }
+
+    void driveChange_data()
+    {
+        QTest::addColumn<QString>("chosen"); // B or gone
+        QTest::addColumn<bool>("openFolderGone");
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<QString>("driveAfter"); // A or B
+        QTest::addColumn<QString>("folderAfter"); // below the temporary folder
+
+        QTest::newRow("a readable volume: the lists move there")
+            << u"B"_s << false << 0 << u"B"_s << u"B"_s;
+        QTest::newRow("a volume that is gone: one box, back to the open folder's")
+            << u"gone"_s << false << 1 << u"A"_s << u"A/pics"_s;
+        QTest::newRow("the open folder gone too: two boxes, no more")
+            << u"gone"_s << true << 2 << u"A"_s << u"A/pics"_s;
+    }
+
+    void driveChange()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, openFolderGone);
+        QFETCH(int, boxes);
+        QFETCH(QString, driveAfter);
+        QFETCH(QString, folderAfter);
+        ChooserTree tree;
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+        Dialog dialog(program.path, tree.volumes);
+        const QImage picture = dialog.image1()->picture();
+        const QString base = QFileInfo(tree.volumeA).path() + u'/';
+        if (openFolderGone)
+            QVERIFY(QDir(tree.pics).removeRecursively());
+
+        BoxAnswerer answerer;
+        setup::DriveList *drive1 = dialog.drive1();
+        drive1->setCurrentIndex(drive1->findData(base + chosen));
+
+        QCOMPARE(answerer.seen.size(), boxes);
+        for (const SeenBox &box : answerer.seen) {
+            QCOMPARE(box.title, u"エラー"_s);
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.buttons, 1);
+            QVERIFY(!box.text.isEmpty());
+        }
+        if (boxes > 0)
+            QCOMPARE(answerer.seen.first().text, setup::readFolder(tree.volumeGone).error);
+        QCOMPARE(drive1->drive(), base + driveAfter);
+        QCOMPARE(dialog.dir1()->path(), base + folderAfter);
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QCOMPARE(dialog.image1()->picture(), picture);
+    }
+
+    void choosingAVolumeAgainReturnsToItsFolder()
+    {
+        ChooserTree tree;
+        Dialog dialog(u"/nonexistent"_s, tree.volumes);
+        setup::DriveList *drive1 = dialog.drive1();
+        drive1->setCurrentIndex(drive1->findData(tree.volumeB));
+        QCOMPARE(dialog.dir1()->path(), tree.volumeB);
+        drive1->setCurrentIndex(drive1->findData(tree.volumeA));
+        QCOMPARE(dialog.dir1()->path(), tree.pics);
+        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+    }
+};
+
+QTEST_MAIN(FrmSetTest)
+#include "frmset_test.moc"
