@@ -51,14 +51,22 @@ median() {
         END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# row DESKTOP PICTURE PROGRAM NAME: a line of the table from the runs recorded under NAME.
+# row DESKTOP PICTURE PROGRAM NAME [BASELINE]: a line of the table from the runs recorded under
+# NAME; with BASELINE, also the ratio of the median times, NAME's to BASELINE's.
 row() {
-    printf '%-8s %-10s %-8s %14s %10.0f\n' "$1" "$2" "$3" "$(median "$E2E_WORK/$4" 1)" \
-        "$(($(median "$E2E_WORK/$4" 2 | cut -d. -f1) / 1024))"
+    local ms kb ratio=
+    ms=$(median "$E2E_WORK/$4" 1)
+    kb=$(median "$E2E_WORK/$4" 2)
+    [[ -z ${5:-} ]] ||
+        ratio=$(awk -v a="$ms" -v b="$(median "$E2E_WORK/$5" 1)" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-8s %-10s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
+        "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')" "$ratio"
 }
 
+# header WHAT: the table's title, WHAT being the moment measured, and its column heads.
 header() {
-    printf '%-8s %-10s %-8s %14s %10s\n' desktop picture program "first frame ms" "peak MB"
+    echo "$1, from process start, and peak memory: medians of $runs runs"
+    printf '%-8s %-10s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
 }
 
 # kivo draws the picture's top-left corner at its own size; feh -F scales a picture larger
@@ -71,7 +79,7 @@ bench_kivo() {
     make_picture "$pictures/12000x9000.jpg" 12000x9000 "0,0 400,120"
     command -v feh >/dev/null && have_feh=yes
 
-    header
+    header "First frame with the picture on screen"
     local desktop size run
     for desktop in bare GNOME; do
         for size in 1920x1080 12000x9000; do
@@ -84,8 +92,12 @@ bench_kivo() {
                 [[ -z $have_feh ]] ||
                     measure "$feh" -p 250,10 -c FF00FF -s 300 -- "${env[@]}" feh -F "$picture"
             done
-            row "$desktop" "$size" kivo "$kivo"
-            [[ -z $have_feh ]] || row "$desktop" "$size" "feh -F" "$feh"
+            if [[ -n $have_feh ]]; then
+                row "$desktop" "$size" kivo "$kivo" "$feh"
+                row "$desktop" "$size" "feh -F" "$feh"
+            else
+                row "$desktop" "$size" kivo "$kivo"
+            fi
         done
     done
 }
@@ -99,7 +111,7 @@ bench_kivoset() {
     make_picture "$pictures/1920x1080-middle.jpg" 1920x1080 "640,360 1280,720"
     make_picture "$pictures/12000x9000-middle.jpg" 12000x9000 "4000,3000 8000,6000"
 
-    header
+    header "The dialog on screen with its preview"
     local desktop size run
     for desktop in bare GNOME; do
         for size in 1920x1080 12000x9000; do
@@ -117,7 +129,10 @@ bench_kivoset() {
 
 main() {
     local mode=${1:-kivo}
-    [[ $mode == kivo || $mode == kivoset ]] || { echo "usage: bench/startup.sh [kivoset]" >&2; exit 2; }
+    if [[ $mode != kivo && $mode != kivoset ]]; then
+        echo "usage: bench/startup.sh [kivoset]" >&2
+        exit 2
+    fi
     build_programs
     e2e_init "$build/prefix" "$build/work"
     e2e_start_xvfb 1920x1080

@@ -6,12 +6,14 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <utility>
+
 namespace display {
 
-DisplayLabel::DisplayLabel(const QString &name, const QString &caption, const QRectF &geometryTwips,
+DisplayLabel::DisplayLabel(const QString &name, QString caption, const QRectF &geometryTwips,
     const QFont &font, const QColor &colour, Qt::Alignment alignment, QObject *parent)
     : QObject(parent)
-    , mCaption(caption)
+    , mCaption(std::move(caption))
     , mGeometry(geometryTwips)
     , mFont(font)
     , mColour(colour)

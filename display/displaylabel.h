@@ -25,7 +25,7 @@ class DisplayLabel : public QObject
 
 public:
     // name becomes the object name; geometryTwips is the box relative to the window.
-    DisplayLabel(const QString &name, const QString &caption, const QRectF &geometryTwips,
+    DisplayLabel(const QString &name, QString caption, const QRectF &geometryTwips,
         const QFont &font, const QColor &colour, Qt::Alignment alignment, QObject *parent);
     ~DisplayLabel() override;
 

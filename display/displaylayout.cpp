@@ -12,7 +12,8 @@ namespace {
 qreal halfDifference(qreal difference)
 {
     // std::nearbyint rounds in the default mode, to nearest with halves to even.
-    return qreal(static_cast<qint64>(std::nearbyint(difference)) / 2);
+    const auto half = static_cast<qint64>(std::nearbyint(difference)) / 2;
+    return qreal(half);
 }
 
 QRectF centred(QSizeF box, QSizeF screen)
@@ -55,7 +56,7 @@ QRectF pixelsFromTwips(const QRectF &twips)
 
 QColor colorFromBgr(quint32 bgr)
 {
-    return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+    return { int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff) };
 }
 
 } // namespace display

@@ -13,7 +13,7 @@ FolderContents readFolder(const QString &path)
     // QDir lists an unreadable folder as empty without saying why; opening the folder once
     // through the standard library gives the system's reason.
     std::error_code error;
-    std::filesystem::directory_iterator(QDir(path).filesystemPath(), error);
+    const std::filesystem::directory_iterator probe(QDir(path).filesystemPath(), error);
     if (error)
         return { QString::fromLocal8Bit(error.message()), {}, {} };
     const QDir folder(path);

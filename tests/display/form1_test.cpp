@@ -113,7 +113,7 @@ private slots:
 
 private:
     void writeSettings(const QString &speechLine, const QString &picturePath);
-    QString settingsFile() const { return mDir->filePath(u"kivo.dat"_s); }
+    [[nodiscard]] QString settingsFile() const { return mDir->filePath(u"kivo.dat"_s); }
 
     std::unique_ptr<QTemporaryDir> mDir;
     QString mWorkingFolder;
@@ -285,7 +285,7 @@ void Form1Test::shouldWrapALongLineAndShowOnlyItsStart()
 {
     const QString words = u"日本語の長い一行 and some words, "_s;
     QString megabyte;
-    while (megabyte.size() < 1024 * 1024)
+    while (megabyte.size() < qsizetype(1024) * 1024)
         megabyte += words;
     // Longer than the label can show, yet short enough to be laid out whole.
     const QString start = megabyte.left(600);

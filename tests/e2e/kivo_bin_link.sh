@@ -23,7 +23,7 @@ e2e_write_settings "$elsewhere/kivo.dat" "decoy" "decoy.bmp"
 e2e_check "bin/kivo is a relative link" test "$(readlink "$prefix/bin/kivo")" = ../lib/kivo/kivo
 
 shot=$E2E_WORK/bin-link.png
-cd "$elsewhere"
+cd "$elsewhere" || exit 1
 e2e_run_greeting "$shot" "$prefix/bin/kivo"
 e2e_check_ended_on_time "through bin/kivo"
 got=$(e2e_pixel "$shot" 100 50)

@@ -39,7 +39,7 @@ for spot in "5 5 FF0000" "314 5 FFFF00" "5 234 FF00FF" "314 234 00FFFF" "155 115
 done
 for spot in "321 5" "5 241" "321 241"; do
     read -r x y <<<"$spot"
-    got=$(e2e_pixel "$shot" $x $y)
+    got=$(e2e_pixel "$shot" "$x" "$y")
     e2e_check "beyond the picture $x,$y is black (was $got)" test "$got" = 000000
 done
 
@@ -52,7 +52,7 @@ e2e_check "blue speech text in the bottom band ($blue)" test -n "$blue"
 e2e_check "white speech text in the bottom band ($white)" test -n "$white"
 if [[ -n $blue && -n $white ]]; then
     read -r bl bt br bb <<<"$blue"
-    read -r wl wt wr wb <<<"$white"
+    read -r _ _ wr wb <<<"$white"
     e2e_check "speech text starts at the label's left edge (blue from x=$bl)" \
         test "$bl" -ge 12 -a "$bl" -le 24
     e2e_check "speech text starts at the label's top (blue from y=$bt)" test "$bt" -le 650
@@ -66,7 +66,7 @@ fi
 date=$(e2e_bbox "$shot" 177x41+1080+41 C0FFC0 10%)
 e2e_check "pale green date in the date box ($date)" test -n "$date"
 if [[ -n $date ]]; then
-    read -r dl dt dr db <<<"$date"
+    read -r dl _ dr _ <<<"$date"
     e2e_check "the date ends at the box's right edge (x=$dr)" test "$dr" -ge 1240
     e2e_check "the date, not DATA, is shown (text $((dr - dl + 1)) px wide)" \
         test $((dr - dl + 1)) -ge 95

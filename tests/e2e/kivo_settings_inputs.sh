@@ -20,7 +20,9 @@ megabyte_line() {
     { head -c 1048576 /dev/zero | tr '\0' 'x'; printf '\r\n%s\r\n' "$picture"; } >"$1/kivo.dat"
 }
 # Latin-1 and Shift-JIS bytes, a lone continuation byte, a truncated sequence.
-not_utf8() { e2e_write_settings "$1/kivo.dat" $'caf\xe9 \x82\xb1\x82\xf1 \x80 \xe3\x81' "$picture"; }
+not_utf8() {
+    e2e_write_settings "$1/kivo.dat" $'caf\xe9 \x82\xb1\x82\xf1 \x80 \xe3\x81' "$picture"
+}
 
 # case  speech shown  picture shown
 cases=(

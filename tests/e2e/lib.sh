@@ -22,7 +22,7 @@ e2e_init() {
 }
 
 # e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no
-# window manager) and points DISPLAY, and Qt, at it. Sets E2E_SCREEN_W and E2E_SCREEN_H.
+# window manager) and points DISPLAY, and Qt, at it.
 e2e_start_xvfb() {
     local size=${1:-1280x720}
     local displayfd=$E2E_WORK/xvfb-display
@@ -41,11 +41,9 @@ e2e_start_xvfb() {
         fi
         sleep 0.02
     done
-    export DISPLAY=:$(<"$displayfd")
-    export QT_QPA_PLATFORM=xcb
+    DISPLAY=:$(<"$displayfd")
+    export DISPLAY QT_QPA_PLATFORM=xcb
     unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
-    E2E_SCREEN_W=${size%x*}
-    E2E_SCREEN_H=${size#*x}
 }
 
 e2e_stop_xvfb() {
@@ -80,7 +78,8 @@ e2e_wait_window() {
     local deadline=$(($(e2e_now_ms) + $1)) found
     shift
     while :; do
-        if found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) && [[ -n $found ]]; then
+        found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) || true
+        if [[ -n $found ]]; then
             echo "$found"
             return 0
         fi
@@ -166,7 +165,8 @@ e2e_bbox() {
     # A black border makes the trim find the white pixels even when they touch the edge.
     trim=$(convert "$mask" -bordercolor black -border 1 -format '%@' info:)
     read -r w h x y <<<"${trim//[x+]/ }"
-    echo "$((region_x + x - 1)) $((region_y + y - 1)) $((region_x + x + w - 2)) $((region_y + y + h - 2))"
+    local left=$((region_x + x - 1)) top=$((region_y + y - 1))
+    echo "$left $top $((left + w - 1)) $((top + h - 1))"
 }
 
 # e2e_check DESCRIPTION COMMAND...: runs COMMAND as a check and reports it.
