@@ -4,6 +4,7 @@
 #include "icon.h"
 #include "platform.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 
 int main()
@@ -16,11 +17,21 @@ int main()
     QGuiApplication::setDesktopSettingsAware(false);
     QGuiApplication app(count, arguments);
     platform::registerFontSubstitutes();
-    QGuiApplication::setWindowIcon(icon::programIcon());
 
     display::Form1 form(display::Form1::Banner::Without);
     QObject::connect(&form, &display::Form1::endRequested, &app, &platform::endProgramAtOnce);
+    // What the first frame does not need waits until it is shown: the icon, whose image
+    // plugins load first, and accessibility, whose bridge blocks on D-Bus for milliseconds.
+    QObject::connect(
+        &form, &display::Form1::firstFrameShown, &app,
+        [] {
+            QGuiApplication::setWindowIcon(icon::programIcon());
+            QAccessible::setRootObject(qApp);
+        },
+        Qt::QueuedConnection);
     form.loadAndShow();
-    // Exits without tearing Qt down under a decode that may still be running.
-    platform::leaveProcess(app.exec());
+    // QGuiApplication::exec() would start accessibility now, before the first frame; the
+    // slot above does what it would. Exits without tearing Qt down under a decode that may
+    // still be running.
+    platform::leaveProcess(QCoreApplication::exec());
 }

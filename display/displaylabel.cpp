@@ -29,7 +29,7 @@ void DisplayLabel::setCaption(const QString &caption)
     if (caption == mCaption)
         return;
     mCaption = caption;
-    mLayout.reset();
+    mDrawing.reset();
     if (mVisible)
         emit changed(mGeometry);
 }
@@ -40,7 +40,7 @@ void DisplayLabel::setGeometry(const QRectF &twips)
         return;
     const QRectF before = mGeometry;
     mGeometry = twips;
-    mLayout.reset();
+    mDrawing.reset();
     if (mVisible)
         emit changed(before.united(mGeometry));
 }
@@ -53,10 +53,8 @@ void DisplayLabel::setVisible(bool visible)
     emit changed(mGeometry);
 }
 
-void DisplayLabel::layOut()
+std::unique_ptr<QTextLayout> DisplayLabel::layOut() const
 {
-    if (mLayout)
-        return;
     const QRectF box = pixelsFromTwips(mGeometry);
     QTextOption option(mAlignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -79,24 +77,41 @@ void DisplayLabel::layOut()
             }
         }
         layout->endLayout();
-        if (boxFilled || length >= mCaption.size()) {
-            mLayout = std::move(layout);
-            return;
-        }
+        if (boxFilled || length >= mCaption.size())
+            return layout;
     }
+}
+
+void DisplayLabel::prepare(qreal devicePixelRatio)
+{
+    const QRectF box = pixelsFromTwips(mGeometry);
+    // The image covers whole device pixels, and the text keeps its fraction of a pixel inside.
+    const QRect pixels
+        = QRectF(box.topLeft() * devicePixelRatio, box.size() * devicePixelRatio).toAlignedRect();
+    Drawing drawing { QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied),
+        QPointF(pixels.topLeft()) / devicePixelRatio };
+    drawing.image.setDevicePixelRatio(devicePixelRatio);
+    drawing.image.fill(Qt::transparent);
+    if (!mCaption.isEmpty() && !drawing.image.isNull()) {
+        // The layout lives and dies here: its font engines belong to the thread that made them.
+        const std::unique_ptr<QTextLayout> layout = layOut();
+        QPainter painter(&drawing.image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.translate(box.topLeft() - drawing.topLeft);
+        painter.setClipRect(QRectF(QPointF(0, 0), box.size()));
+        painter.setPen(mColour);
+        layout->draw(&painter, QPointF(0, 0));
+    }
+    mDrawing = std::move(drawing);
 }
 
 void DisplayLabel::paint(QPainter &painter)
 {
     if (!mVisible || mCaption.isEmpty())
         return;
-    layOut();
-    const QRectF box = pixelsFromTwips(mGeometry);
-    painter.save();
-    painter.setClipRect(box, Qt::IntersectClip);
-    painter.setPen(mColour);
-    mLayout->draw(&painter, box.topLeft());
-    painter.restore();
+    if (!mDrawing)
+        prepare(painter.device()->devicePixelRatio());
+    painter.drawImage(mDrawing->topLeft, mDrawing->image);
 }
 
 } // namespace display

@@ -3,11 +3,14 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QPainter;
 class QTextLayout;
@@ -18,7 +21,8 @@ namespace display {
 // with the label's alignment, wrapped within the box's width (at a word boundary where there is
 // one, else anywhere) and cut at the box's edges; an ampersand is an ordinary character. The box
 // never follows the text. The label draws only when its window asks, and tells the window which
-// area to redraw when something that shows has changed.
+// area to redraw when something that shows has changed. It keeps the caption drawn in an image
+// of the box, so that repainting copies pixels instead of laying text out again.
 class DisplayLabel : public QObject
 {
     Q_OBJECT
@@ -39,12 +43,14 @@ public:
     [[nodiscard]] bool isVisible() const { return mVisible; }
     void setVisible(bool visible);
 
-    // Lays the caption out now, so that the next paint need not. Costs no more for a caption of
-    // megabytes than for one that fills the box.
-    void layOut();
+    // Lays the caption out and draws it into the image, for a paint device of devicePixelRatio,
+    // so that the next paint need not. Costs no more for a caption of megabytes than for one that
+    // fills the box. May run on another thread while nothing else uses the label: what it leaves
+    // holds nothing of that thread's fonts.
+    void prepare(qreal devicePixelRatio);
 
     // Draws the caption, when visible, onto painter in device-independent pixels, clipped to the
-    // box and to painter's own clip.
+    // box and to painter's own clip; prepares it first if a change made that necessary.
     void paint(QPainter &painter);
 
 signals:
@@ -52,13 +58,21 @@ signals:
     void changed(const QRectF &areaTwips);
 
 private:
+    struct Drawing
+    {
+        QImage image; // device pixels, transparent but for the text
+        QPointF topLeft; // where the image goes, in device-independent pixels
+    };
+
+    [[nodiscard]] std::unique_ptr<QTextLayout> layOut() const;
+
     QString mCaption;
     QRectF mGeometry;
     QFont mFont;
     QColor mColour;
     Qt::Alignment mAlignment;
     bool mVisible = true;
-    std::unique_ptr<QTextLayout> mLayout; // of the caption's visible part; null until laid out
+    std::optional<Drawing> mDrawing; // none until prepared
 };
 
 } // namespace display

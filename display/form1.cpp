@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
+#include <future>
 #include <utility>
 
 namespace display {
@@ -28,6 +30,27 @@ QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+// Fills image with colour in bands, on several threads: the first touch of a fresh backing
+// store's pages takes milliseconds, which the threads share.
+void fillInBands(QImage &image, const QColor &colour)
+{
+    constexpr int bands = 4;
+    uchar *const bits = image.bits();
+    const auto fillBand = [&image, bits, colour](int band) {
+        const int top = image.height() * band / bands;
+        const int bottom = image.height() * (band + 1) / bands;
+        QImage(bits + top * image.bytesPerLine(), image.width(), bottom - top, image.bytesPerLine(),
+            image.format())
+            .fill(colour);
+    };
+    std::array<std::future<void>, bands - 1> others;
+    for (int band = 1; band < bands; ++band)
+        others.at(band - 1) = std::async(fillBand, band);
+    fillBand(0);
+    for (std::future<void> &other : others)
+        other.wait();
 }
 
 } // namespace
@@ -109,7 +132,7 @@ void Form1::showModal()
 
 void Form1::Form_Load()
 {
-    const auto loaded = std::chrono::steady_clock::now();
+    mLoaded = std::chrono::steady_clock::now();
     if (mTimer1)
         mTimer1->start();
     mTimer3->start();
@@ -128,17 +151,16 @@ void Form1::Form_Load()
     mUnsei->setCaption(values.speechLine);
 
     // The path is used as read: one without a folder is found in the working folder.
-    std::future<QImage> picture
+    mPictureDecode
         = startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize());
-    for (DisplayLabel *label : labelsBackToFront()) {
-        if (label)
-            label->layOut();
-    }
-    if (picture.wait_until(loaded + pictureDeadline) == std::future_status::ready) {
-        mPicture = picture.get();
-        // One picture pixel to one device pixel.
-        mPicture.setDevicePixelRatio(devicePixelRatio());
-    }
+    // Laying the text out and drawing it takes milliseconds, the font database loading with the
+    // first text: a thread does it while this one creates the window and blackens it.
+    mLabelsPrepared = std::async([labels = labelsBackToFront(), ratio = devicePixelRatio()] {
+        for (DisplayLabel *label : labels) {
+            if (label)
+                label->prepare(ratio);
+        }
+    });
 }
 
 void Form1::Timer1_Timer()
@@ -163,7 +185,35 @@ void Form1::Timer3_Timer()
 void Form1::compose()
 {
     mBackingStore.resize(size());
-    repaint(QRect(QPoint(0, 0), size()));
+    const QRect all(QPoint(0, 0), size());
+    mBackingStore.beginPaint(all);
+    QPaintDevice *device = mBackingStore.paintDevice();
+    // Black first, while the picture may still be decoding: the first touch of a fresh backing
+    // store costs several milliseconds, which the wait for the picture then hides.
+    if (auto *image = dynamic_cast<QImage *>(device))
+        fillInBands(*image, Qt::black);
+    else
+        QPainter(device).fillRect(all, Qt::black);
+    QPainter painter(device);
+    takePicture();
+    mLabelsPrepared.wait();
+    paintContent(painter, all);
+    painter.end();
+    mBackingStore.endPaint();
+    if (isExposed())
+        mBackingStore.flush(all);
+}
+
+void Form1::takePicture()
+{
+    if (!mPictureDecode.valid())
+        return;
+    if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready) {
+        mPicture = mPictureDecode.get();
+        // One picture pixel to one device pixel.
+        mPicture.setDevicePixelRatio(devicePixelRatio());
+    }
+    mPictureDecode = {};
 }
 
 void Form1::repaint(const QRect &area)
@@ -185,9 +235,13 @@ void Form1::paintFrame(QPainter &painter, const QRect &area)
 {
     painter.setClipRect(area);
     painter.fillRect(area, Qt::black);
+    paintContent(painter, area);
+}
+
+void Form1::paintContent(QPainter &painter, const QRect &area)
+{
     if (!mPicture.isNull())
         painter.drawImage(QPointF(0, 0), mPicture);
-    painter.setRenderHint(QPainter::TextAntialiasing);
     for (DisplayLabel *label : labelsBackToFront()) {
         if (label && pixelsFromTwips(label->geometry()).intersects(area))
             label->paint(painter);
@@ -205,8 +259,11 @@ QImage Form1::renderFrame()
 
 void Form1::exposeEvent(QExposeEvent *)
 {
-    if (isExposed() && !mBackingStore.size().isEmpty())
-        mBackingStore.flush(QRect(QPoint(0, 0), size()));
+    if (!isExposed() || mBackingStore.size().isEmpty())
+        return;
+    mBackingStore.flush(QRect(QPoint(0, 0), size()));
+    if (!std::exchange(mShown, true))
+        emit firstFrameShown();
 }
 
 void Form1::resizeEvent(QResizeEvent *)

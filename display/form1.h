@@ -9,6 +9,8 @@
 #include <QWindow>
 
 #include <array>
+#include <chrono>
+#include <future>
 
 class QPainter;
 class QTimer;
@@ -58,6 +60,9 @@ signals:
     // window's timers are stopped by then.
     void endRequested();
 
+    // The first frame has been handed to the window system, once, on the first expose.
+    void firstFrameShown();
+
 protected:
     void exposeEvent(QExposeEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -70,13 +75,19 @@ private:
 
     QTimer *makeTimer(const QString &name, int intervalMs);
     void compose();
+    void takePicture();
     void repaint(const QRect &area);
     void paintFrame(QPainter &painter, const QRect &area);
+    void paintContent(QPainter &painter, const QRect &area);
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
 
     QString mSettingsFile;
     QBackingStore mBackingStore;
+    std::chrono::steady_clock::time_point mLoaded;
+    std::future<QImage> mPictureDecode;
+    std::future<void> mLabelsPrepared;
     QImage mPicture;
+    bool mShown = false;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;

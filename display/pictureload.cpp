@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictureload.h"
 
+#include "jpegreader.h"
 #include "platform.h"
 
 #include <QFile>
@@ -22,6 +23,13 @@ QImage decodePicture(const QString &path, QSize visible)
 {
     QFile file(path);
     if (!platform::openRegularFile(file))
+        return {};
+    // libjpeg decodes straight into the format the screen draws; Qt's reader would load its
+    // image plugins first and convert the colours once more.
+    JpegReader jpeg(file);
+    if (jpeg.readHeader())
+        return jpeg.read(visible);
+    if (!file.seek(0))
         return {};
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);

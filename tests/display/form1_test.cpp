@@ -151,6 +151,7 @@ void Form1Test::shouldLoadCaptionsAndGeometry()
     const QString speech = u"Good morning & おはよう"_s;
     writeSettings(speech, QString());
     Form1 form(Form1::Banner::Without, settingsFile());
+    QSignalSpy shown(&form, &Form1::firstFrameShown);
     form.loadAndShow();
 
     QCOMPARE(form.geometry(), QGuiApplication::primaryScreen()->geometry());
@@ -170,6 +171,12 @@ void Form1Test::shouldLoadCaptionsAndGeometry()
 
     QCOMPARE(lblDate->caption(), u"DATA"_s);
     QTRY_COMPARE(lblDate->caption(), display::dateText(QDate::currentDate()));
+    // Once, however often the window is exposed again.
+    QCOMPARE(shown.count(), 1);
+    form.hide();
+    form.show();
+    QTRY_VERIFY(form.isExposed());
+    QCOMPARE(shown.count(), 1);
 }
 
 void Form1Test::shouldShowThePictureAtItsOwnSizeAtTheTopLeft_data()
@@ -194,6 +201,8 @@ void Form1Test::shouldShowThePictureAtItsOwnSizeAtTheTopLeft_data()
     QImage plain(small.size(), QImage::Format_RGB32);
     plain.fill(QColor(0xff, 0x80, 0x00));
     QTest::newRow("JPEG") << u"pic.jpg"_s << Make::File << encoded(plain, "JPEG") << plain;
+    QTest::newRow("JPEG larger than the screen: its top-left part")
+        << u"big.jpg"_s << Make::File << encoded(large, "JPEG") << large;
     QTest::newRow("BMP named .jpg: the content tells the format")
         << u"pic.jpg"_s << Make::File << encoded(small, "BMP") << small;
     QTest::newRow("GIF named .toe") << u"pic.toe"_s << Make::File << gif << quarters(QSize(2, 2));

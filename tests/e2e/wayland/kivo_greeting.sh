@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: MIT
+# The installed kivo as a Wayland client of weston's headless backend: it asks for full screen
+# on the output, covers it (weston's own panel hidden), shows picture, speech line and date, and
+# ends about 3 s after it started with exit code 0.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+wayland_start_weston headless 1280x720
+
+prefix=$E2E_WORK/prefix
+e2e_copy_prefix "$prefix"
+folder=$prefix/lib/kivo
+picture=$folder/halves.bmp
+convert -size 80x120 xc:'#FF0000' xc:'#FFFF00' +append "$picture"
+e2e_write_settings "$folder/kivo.dat" "Wayland おはよう" "$picture"
+
+log=$E2E_WORK/kivo.log
+shot=$E2E_WORK/greeting.png
+start=$(e2e_now_ms)
+wayland_start_client "$log" timeout -k 2 10 "$folder/kivo"
+# About one second in, and at least a moment after the first frame went to the compositor.
+shot_at=$((start + 1000))
+if wayland_wait_log 2500 "$log" 'wl_surface@[0-9]+\.attach\(wl_buffer'; then
+    (($(e2e_now_ms) + 200 <= shot_at)) || shot_at=$(($(e2e_now_ms) + 200))
+fi
+wait_ms=$((shot_at - $(e2e_now_ms)))
+((wait_ms <= 0)) || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
+wayland_screenshot "$shot"
+E2E_EXIT=0
+wait "$WAYLAND_CLIENT_PID" || E2E_EXIT=$?
+E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
+e2e_check_ended_on_time "under Wayland"
+
+e2e_check "the window asks for full screen" grep -qE 'xdg_toplevel@[0-9]+\.set_fullscreen\(' "$log"
+e2e_check "weston gives it the whole output" \
+    grep -qE 'xdg_toplevel@[0-9]+\.configure\(1280, 720, ' "$log"
+
+for spot in "5 5 FF0000" "155 5 FFFF00" "75 115 FF0000"; do
+    read -r x y colour <<<"$spot"
+    got=$(e2e_pixel "$shot" "$x" "$y")
+    e2e_check "picture pixel $x,$y is $colour (was $got)" test "$got" = "$colour"
+done
+# Black just beyond the picture, where weston's panel would be, and in the far corner.
+for spot in "165 5" "640 10" "1275 715"; do
+    read -r x y <<<"$spot"
+    got=$(e2e_pixel "$shot" "$x" "$y")
+    e2e_check "black at $x,$y (was $got)" test "$got" = 000000
+done
+blue=$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)
+e2e_check "the speech line shows near the bottom ($blue blue pixels)" test "$blue" -gt 100
+date=$(e2e_count "$shot" 400x120+880+0 C0FFC0 20%)
+e2e_check "the date shows at the top right ($date pale green pixels)" test "$date" -gt 50
+
+e2e_finish

@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: MIT
+# The button save of the installed kivoset as a Wayland client: "更　新" pressed from the keyboard
+# saves, then shows the preview full screen, and the program ends about 3 s
+# later with exit code 0. Keys come as in kivoset_save.sh, through weston's x11 backend.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_start_xvfb 1280x720
+wayland_start_weston x11 1280x720
+
+prefix=$E2E_WORK/prefix
+e2e_copy_prefix "$prefix"
+folder=$(cd "$prefix/lib/kivo" && pwd -P)
+convert -size 200x150 xc:'#00FF00' "$folder/pic.bmp"
+e2e_write_settings "$folder/kivo.dat" "preview" "$folder/pic.bmp"
+
+log=$E2E_WORK/kivoset.log
+cd "$E2E_WORK" || exit 1
+wayland_start_client "$log" timeout -k 2 20 "$prefix/bin/kivoset"
+KIVOSET_PID=$WAYLAND_CLIENT_PID
+if ! wayland_wait_log 10000 "$log" 'wl_keyboard@[0-9]+\.enter\('; then
+    echo "the dialog never got the keyboard:" >&2
+    cat "$log" >&2
+    exit 1
+fi
+# The focus goes from the speech line through the folder, file and drive lists to the button.
+xdotool key Tab Tab Tab Tab space
+pressed=$(e2e_now_ms)
+shot=$E2E_WORK/preview.png
+sleep 1
+wayland_screenshot "$shot"
+kivoset_wait_end 5000
+ended=$(($(e2e_now_ms) - pressed))
+e2e_check "the program ends 2.9-5 s after the press (exit $KIVOSET_EXIT after $ended ms)" \
+    test "$KIVOSET_EXIT" -eq 0 -a "$ended" -ge 2900 -a "$ended" -le 5000
+e2e_check "the preview asks for full screen" grep -qE 'xdg_toplevel@[0-9]+\.set_fullscreen\(' "$log"
+# Weston draws its pointer at the top-left corner, over the picture's first pixels.
+got=$(e2e_pixel "$shot" 100 75)
+e2e_check "the preview shows the saved picture at the top-left (00FF00 at 100,75; was $got)" \
+    test "$got" = 00FF00
+got=$(e2e_pixel "$shot" 640 10)
+e2e_check "and covers the output, weston's panel too (black at 640,10; was $got)" \
+    test "$got" = 000000
+e2e_check "kivo.dat holds what the dialog showed" \
+    kivoset_file_is "$folder/kivo.dat" "preview\r\n$folder/pic.bmp\r\n"
+
+e2e_finish
