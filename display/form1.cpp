@@ -10,9 +10,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include <array>
 #include <chrono>
-#include <future>
 #include <utility>
 
 namespace display {
@@ -30,27 +28,6 @@ QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
     font.setWeight(weight);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
-}
-
-// Fills image with colour in bands, on several threads: the first touch of a fresh backing
-// store's pages takes milliseconds, which the threads share.
-void fillInBands(QImage &image, const QColor &colour)
-{
-    constexpr int bands = 4;
-    uchar *const bits = image.bits();
-    const auto fillBand = [&image, bits, colour](int band) {
-        const int top = image.height() * band / bands;
-        const int bottom = image.height() * (band + 1) / bands;
-        QImage(bits + top * image.bytesPerLine(), image.width(), bottom - top, image.bytesPerLine(),
-            image.format())
-            .fill(colour);
-    };
-    std::array<std::future<void>, bands - 1> others;
-    for (int band = 1; band < bands; ++band)
-        others.at(band - 1) = std::async(fillBand, band);
-    fillBand(0);
-    for (std::future<void> &other : others)
-        other.wait();
 }
 
 } // namespace
@@ -187,14 +164,10 @@ void Form1::compose()
     mBackingStore.resize(size());
     const QRect all(QPoint(0, 0), size());
     mBackingStore.beginPaint(all);
-    QPaintDevice *device = mBackingStore.paintDevice();
+    QPainter painter(mBackingStore.paintDevice());
     // Black first, while the picture may still be decoding: the first touch of a fresh backing
     // store costs several milliseconds, which the wait for the picture then hides.
-    if (auto *image = dynamic_cast<QImage *>(device))
-        fillInBands(*image, Qt::black);
-    else
-        QPainter(device).fillRect(all, Qt::black);
-    QPainter painter(device);
+    painter.fillRect(all, Qt::black);
     takePicture();
     mLabelsPrepared.wait();
     paintContent(painter, all);

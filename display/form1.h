@@ -24,7 +24,7 @@ class DisplayLabel;
 // over a white copy) and the date near the top-right corner, optionally with the blinking
 // preview banner, and asks to end the program 3000 ms after it was loaded. It takes no input.
 //
-// Its controls are children named as in the design: the timers "Timer1" (banner only),
+// Its controls are children, found by object name: the timers "Timer1" (banner only),
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //

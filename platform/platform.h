@@ -36,8 +36,8 @@ inline constexpr int twipsPerPixel = 15;
 // The primary screen's size in twips. Needs a QGuiApplication.
 [[nodiscard]] QSizeF screenSizeTwips();
 
-// Lets the font names of the design ("ＭＳ 明朝", "Arial Black" ...) find the nearest faces that
-// are installed here. Call once, after the QGuiApplication exists.
+// Lets the Windows font names the windows ask for ("ＭＳ 明朝", "Arial Black" ...) find the
+// nearest faces that are installed here. Call once, after the QGuiApplication exists.
 void registerFontSubstitutes();
 
 // Keeps window's button off the taskbar (before it is first shown).

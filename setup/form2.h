@@ -9,7 +9,7 @@ namespace setup {
 
 // The about box: the two-colour title, the version, the publisher line and the program icon,
 // at fixed size. Its "Ｏ　Ｋ" button and its title bar close it; Enter and Esc do nothing.
-// Children are named as in the design: "Command1", "Picture1" (which has the focus when it
+// Its children, by object name: "Command1", "Picture1" (which has the focus when it
 // opens) and "Label1" to "Label5".
 class Form2 : public QDialog
 {

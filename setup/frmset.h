@@ -19,8 +19,8 @@ class PicturePreview;
 
 // The settings dialog, at fixed size, with its menu bar and without a taskbar button. Its load
 // step fills the speech line box and the path label from the settings file; the picture chooser
-// (drive, folder and file lists) starts on the working folder. Children are named as in the
-// design: "Command2", "Command1", "Drive1", "File1", "Dir1", "Text1", "Image1", "Label3",
+// (drive, folder and file lists) starts on the working folder. Its children, by object name:
+// "Command2", "Command1", "Drive1", "File1", "Dir1", "Text1", "Image1", "Label3",
 // "Label2", "Label1", and the menus "kivo", "help" with the actions "koushin", "cansel", "f",
 // "end", "about".
 //
