@@ -14,14 +14,7 @@ convert -size 200x150 xc:'#00FF00' "$folder/pic.bmp"
 e2e_write_settings "$folder/kivo.dat" "preview" "$folder/pic.bmp"
 
 log=$E2E_WORK/kivoset.log
-cd "$E2E_WORK" || exit 1
-wayland_start_client "$log" timeout -k 2 20 "$prefix/bin/kivoset"
-KIVOSET_PID=$WAYLAND_CLIENT_PID
-if ! wayland_wait_log 10000 "$log" 'wl_keyboard@[0-9]+\.enter\('; then
-    echo "the dialog never got the keyboard:" >&2
-    cat "$log" >&2
-    exit 1
-fi
+wayland_start_kivoset "$prefix" "$log" || exit 1
 # The focus goes from the speech line through the folder, file and drive lists to the button.
 xdotool key Tab Tab Tab Tab space
 pressed=$(e2e_now_ms)

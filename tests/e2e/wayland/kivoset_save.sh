@@ -19,14 +19,7 @@ convert -size 64x48 xc:'#00FF00' "$folder/pic.bmp"
 e2e_write_settings "$folder/kivo.dat" "Wayland 台詞" "pic.bmp"
 
 log=$E2E_WORK/kivoset.log
-cd "$E2E_WORK" || exit 1
-wayland_start_client "$log" timeout -k 2 20 "$prefix/bin/kivoset"
-KIVOSET_PID=$WAYLAND_CLIENT_PID
-if ! wayland_wait_log 10000 "$log" 'wl_keyboard@[0-9]+\.enter\('; then
-    echo "the dialog never got the keyboard:" >&2
-    cat "$log" >&2
-    exit 1
-fi
+wayland_start_kivoset "$prefix" "$log" || exit 1
 e2e_check "the dialog's window is titled Kivo...Set" \
     grep -qE 'xdg_toplevel@[0-9]+\.set_title\("Kivo\.\.\.Set"\)' "$log"
 shot=$E2E_WORK/dialog.png

@@ -65,6 +65,21 @@ wayland_wait_log() {
     done
 }
 
+# wayland_start_kivoset PREFIX LOG: starts the installed kivoset of PREFIX from the work folder as a
+# Wayland client and waits until its dialog has the keyboard; fails, showing LOG, if it never does.
+# Sets KIVOSET_PID.
+wayland_start_kivoset() {
+    local log=$2
+    cd "$E2E_WORK" || return 1
+    wayland_start_client "$log" timeout -k 2 20 "$1/bin/kivoset"
+    KIVOSET_PID=$WAYLAND_CLIENT_PID
+    if ! wayland_wait_log 10000 "$log" 'wl_keyboard@[0-9]+\.enter\('; then
+        echo "the dialog never got the keyboard:" >&2
+        cat "$log" >&2
+        return 1
+    fi
+}
+
 # wayland_screenshot SHOT: the compositor's whole output, as weston itself draws it, into SHOT.
 wayland_screenshot() {
     local folder=$E2E_WORK/screenshooter
