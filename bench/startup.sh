@@ -3,8 +3,10 @@
 # Start-up benchmark under Xvfb at 1920x1080, measured from outside the process by
 # bench/firstpixel (process start to the first frame showing the picture, and peak memory),
 # medians of $runs runs, on a bare X session and with XDG_CURRENT_DESKTOP=GNOME.
-#   bench/startup.sh          kivo, for a 1920x1080 and a 12000x9000 JPEG; feh -F on the same
-#                             files where feh is installed, runs alternated
+#   bench/startup.sh          kivo, for a 1920x1080 and a 12000x9000 JPEG, and a 12000x9000 one
+#                             stored sideways with the EXIF orientation 6, as phones store
+#                             upright photos; feh -F on the two upright files where feh is
+#                             installed, runs alternated
 #   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
@@ -24,10 +26,12 @@ build_programs() {
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
 }
 
-# make_picture FILE WIDTHxHEIGHT MARKER: a photo-like JPEG (a grainy fractal landscape, so it
+# make_picture FILE WIDTHxHEIGHT MARKER [6]: a photo-like JPEG (a grainy fractal landscape, so it
 # decodes like a photo, not like flat colour) with a magenta rectangle MARKER ("x0,y0 x1,y1")
-# to look for. Kept between runs: a 12000x9000 one takes over a minute, as ImageMagick's
-# policy sends so large a picture to its disk cache (in memory where /dev/shm is there).
+# to look for; with 6, tagged with the EXIF orientation 6, as phones store upright photos: the
+# stored picture turned a quarter clockwise shows. Kept between runs: a 12000x9000 one takes
+# over a minute, as ImageMagick's policy sends so large a picture to its disk cache (in memory
+# where /dev/shm is there).
 make_picture() {
     [[ -s $1 ]] && return 0
     local width=${2%x*} height=${2#*x}
@@ -35,7 +39,24 @@ make_picture() {
     convert -seed 7 -size "$((width / 5))x$((height / 5))" plasma:fractal \
         -attenuate 0.4 +noise Gaussian -resize "${width}x${height}!" \
         -fill '#FF00FF' -draw "rectangle $3" -quality 90 "$1.tmp.jpg"
+    [[ ${4:-} != 6 ]] || tag_orientation_6 "$1.tmp.jpg"
     mv "$1.tmp.jpg" "$1"
+}
+
+# tag_orientation_6 JPEG: adds an EXIF segment holding the orientation 6 alone (ImageMagick 6
+# writes none into a JPEG that had no EXIF data) after the JFIF segment that ImageMagick writes
+# first. The segment: APP1 of 34 bytes, "Exif" and two zero bytes, a big-endian TIFF header
+# whose first IFD holds one entry (tag 0x0112, type SHORT, one value: 6) and no next IFD.
+tag_orientation_6() {
+    [[ $(head -c 4 "$1" | od -An -tx1 | tr -d ' ') == ffd8ffe0 ]] ||
+        { echo "bench: $1 does not start with a JFIF segment" >&2; exit 1; }
+    {
+        head -c 20 "$1"
+        printf '\xff\xe1\x00\x22Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08'
+        printf '\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00'
+        tail -c +21 "$1"
+    } >"$1.tagged"
+    mv "$1.tagged" "$1"
 }
 
 # measure NAME FIRSTPIXEL_ARGS... -- COMMAND...: one run; appends "ms kB" to $E2E_WORK/NAME.
@@ -59,40 +80,45 @@ row() {
     kb=$(median "$E2E_WORK/$4" 2)
     [[ -z ${5:-} ]] ||
         ratio=$(awk -v a="$ms" -v b="$(median "$E2E_WORK/$5" 1)" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-8s %-10s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
+    printf '%-8s %-12s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
         "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')" "$ratio"
 }
 
 # header WHAT: the table's title, WHAT being the moment measured, and its column heads.
 header() {
     echo "$1, from process start, and peak memory: medians of $runs runs"
-    printf '%-8s %-10s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
+    printf '%-8s %-12s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
 }
 
 # kivo draws the picture's top-left corner at its own size; feh -F scales a picture larger
 # than the screen down to fit and centres it. Screen 250,10 lies in the marker for both:
-# picture pixel 250,10 for kivo and, for the 12000x9000 one, about 83,83 for feh.
+# picture pixel 250,10 for kivo and, for the 12000x9000 one, about 83,83 for feh. The phone
+# photo ("-6": stored 12000x9000, orientation 6) has its marker at the stored bottom-left
+# corner, at the top-left only once turned upright; it is kivo's alone, as feh -F does not turn
+# photos.
 bench_kivo() {
     local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures have_feh=
     mkdir -p "$pictures"
     make_picture "$pictures/1920x1080.jpg" 1920x1080 "0,0 400,120"
     make_picture "$pictures/12000x9000.jpg" 12000x9000 "0,0 400,120"
+    make_picture "$pictures/12000x9000-6.jpg" 12000x9000 "0,8599 120,8999" 6
     command -v feh >/dev/null && have_feh=yes
 
     header "First frame with the picture on screen"
     local desktop size run
     for desktop in bare GNOME; do
-        for size in 1920x1080 12000x9000; do
-            local picture=$pictures/$size.jpg kivo=kivo-$desktop-$size feh=feh-$desktop-$size
+        for size in 1920x1080 12000x9000 12000x9000-6; do
+            local picture=$pictures/$size.jpg kivo=kivo-$desktop-$size feh=
+            [[ -z $have_feh || $size == *-6 ]] || feh=feh-$desktop-$size
             e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
             local env=(env)
             [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP=GNOME)
             for ((run = 0; run < runs; ++run)); do
                 measure "$kivo" -p 250,10 -c FF00FF -s 4000 -- "${env[@]}" "$folder/kivo"
-                [[ -z $have_feh ]] ||
+                [[ -z $feh ]] ||
                     measure "$feh" -p 250,10 -c FF00FF -s 300 -- "${env[@]}" feh -F "$picture"
             done
-            if [[ -n $have_feh ]]; then
+            if [[ -n $feh ]]; then
                 row "$desktop" "$size" kivo "$kivo" "$feh"
                 row "$desktop" "$size" "feh -F" "$feh"
             else

@@ -63,6 +63,7 @@ Form1::Form1(Banner banner, QString settingsFile)
         connect(mTimer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     connect(mTimer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(mTimer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
+    connect(&mNextFrame, &QFutureWatcherBase::finished, this, &Form1::showNextFrame);
     for (DisplayLabel *label : labelsBackToFront()) {
         if (label)
             connect(label, &DisplayLabel::changed, this, [this](const QRectF &areaTwips) {
@@ -93,6 +94,8 @@ void Form1::loadAndShow()
     platform::skipTaskbar(*this);
     compose();
     platform::showCoveringScreen(*this);
+    if (mFrames)
+        askForNextFrame(mFirstFrameDelay);
 }
 
 void Form1::showModal()
@@ -156,6 +159,7 @@ void Form1::Timer3_Timer()
         mTimer1->stop();
     mTimer2->stop();
     mTimer3->stop();
+    mFrames.reset();
     emit endRequested();
 }
 
@@ -182,11 +186,45 @@ void Form1::takePicture()
     if (!mPictureDecode.valid())
         return;
     if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready) {
-        mPicture = mPictureDecode.get();
-        // One picture pixel to one device pixel.
-        mPicture.setDevicePixelRatio(devicePixelRatio());
+        Picture picture = mPictureDecode.get();
+        setPicture(std::move(picture.image));
+        mFirstFrameDelay = picture.delay;
+        mFrames = std::move(picture.frames);
     }
     mPictureDecode = {};
+}
+
+void Form1::setPicture(QImage picture)
+{
+    mPicture = std::move(picture);
+    // One picture pixel to one device pixel.
+    mPicture.setDevicePixelRatio(devicePixelRatio());
+}
+
+QRect Form1::pictureArea() const
+{
+    return QRectF(QPointF(0, 0), mPicture.deviceIndependentSize()).toAlignedRect();
+}
+
+void Form1::askForNextFrame(std::chrono::milliseconds after)
+{
+    mNextFrame.setFuture(mFrames->next(std::chrono::steady_clock::now() + after));
+}
+
+void Form1::showNextFrame()
+{
+    // After the end, or once the frames have run out, the last one stays.
+    if (!mFrames || mNextFrame.future().resultCount() == 0)
+        return;
+    FrameFeed::Frame frame = mNextFrame.result();
+    if (frame.image.isNull()) {
+        mFrames.reset();
+        return;
+    }
+    const QRect before = pictureArea();
+    setPicture(std::move(frame.image));
+    repaint(before.united(pictureArea()));
+    askForNextFrame(frame.delay);
 }
 
 void Form1::repaint(const QRect &area)

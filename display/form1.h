@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "framefeed.h"
+#include "pictureload.h"
 #include "settingsfile.h"
 
 #include <QBackingStore>
+#include <QFutureWatcher>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWindow>
 
 #include <array>
 #include <chrono>
 #include <future>
+#include <memory>
 
 class QPainter;
 class QTimer;
@@ -29,7 +34,9 @@ class DisplayLabel;
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //
 // It paints itself: the whole first frame is composed before it is shown and flushed on the
-// first expose; afterwards only what a label changes is redrawn.
+// first expose; afterwards only what a label or a frame of an animated picture changes is
+// redrawn. An animated picture plays from its first frame, shown with the first frame of the
+// window, each frame for its own delay, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -76,6 +83,10 @@ private:
     QTimer *makeTimer(const QString &name, int intervalMs);
     void compose();
     void takePicture();
+    void setPicture(QImage picture);
+    [[nodiscard]] QRect pictureArea() const;
+    void askForNextFrame(std::chrono::milliseconds after);
+    void showNextFrame();
     void repaint(const QRect &area);
     void paintFrame(QPainter &painter, const QRect &area);
     void paintContent(QPainter &painter, const QRect &area);
@@ -84,9 +95,12 @@ private:
     QString mSettingsFile;
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;
-    std::future<QImage> mPictureDecode;
+    std::future<Picture> mPictureDecode;
     std::future<void> mLabelsPrepared;
     QImage mPicture;
+    std::chrono::milliseconds mFirstFrameDelay { 0 };
+    std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
+    QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "jpegreader.h"
 
+#include "orientation.h"
+
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QSysInfo>
 
@@ -24,6 +27,7 @@ struct JpegReader::State
     std::jmp_buf failed {};
     QIODevice *device = nullptr;
     std::array<JOCTET, std::size_t(64) * 1024> buffer {};
+    QImageIOHandler::Transformations transformation;
     QImage image;
 
     static State &of(j_common_ptr info) { return *static_cast<State *>(info->client_data); }
@@ -100,7 +104,15 @@ bool JpegReader::readHeader()
     // Creating keeps err and client_data and clears the rest.
     jpeg_CreateDecompress(&s.info, JPEG_LIB_VERSION, sizeof(s.info));
     s.info.src = &s.source;
+    // EXIF data, where cameras say which way is up, comes in APP1 segments.
+    constexpr unsigned int largestSegment = 0xffff;
+    jpeg_save_markers(&s.info, JPEG_APP0 + 1, largestSegment);
     jpeg_read_header(&s.info, TRUE);
+    for (jpeg_saved_marker_ptr marker = s.info.marker_list; marker; marker = marker->next) {
+        s.transformation = exifTransformation(QByteArrayView(marker->data, marker->data_length));
+        if (s.transformation != QImageIOHandler::TransformationNone)
+            break;
+    }
     return s.info.jpeg_color_space != JCS_CMYK && s.info.jpeg_color_space != JCS_YCCK;
 }
 
@@ -115,23 +127,33 @@ QImage JpegReader::read(QSize visible)
     s.info.out_color_space
         = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_start_decompress(&s.info);
-    const int width = std::min(int(s.info.output_width), visible.width());
-    const int height = std::min(int(s.info.output_height), visible.height());
-    // libjpeg crops whole blocks only, and smooths colours at the crop's edge otherwise than
-    // inside the picture: a column more than shown keeps that edge out of sight.
-    JDIMENSION cropLeft = 0;
-    JDIMENSION cropWidth = std::min(s.info.output_width, JDIMENSION(width) + 1);
+    const QSize stored(int(s.info.output_width), int(s.info.output_height));
+    // What shows of the upright picture, as stored: of a phone's upright photo (orientation 6),
+    // the stored picture's bottom-left corner.
+    const QRect part
+        = storedRect(QRect(QPoint(0, 0), uprightSize(stored, s.transformation).boundedTo(visible)),
+            stored, s.transformation);
+    // libjpeg crops whole blocks only, and smooths colours at the crop's edges otherwise than
+    // inside the picture: a column more than shown on each side keeps those edges out of sight.
+    const int left = std::max(part.left() - 1, 0);
+    auto cropLeft = JDIMENSION(left);
+    auto cropWidth = JDIMENSION(std::min(part.right() + 2, stored.width()) - left);
     jpeg_crop_scanline(&s.info, &cropLeft, &cropWidth);
-    s.image = QImage(int(cropWidth), height, QImage::Format_RGB32);
+    s.image = QImage(int(cropWidth), part.height(), QImage::Format_RGB32);
     if (s.image.isNull())
         return {};
-    while (int(s.info.output_scanline) < height) {
-        JSAMPROW row = s.image.scanLine(int(s.info.output_scanline));
+    // Rows above the part are decoded only as far as passing them needs.
+    jpeg_skip_scanlines(&s.info, JDIMENSION(part.top()));
+    while (int(s.info.output_scanline) <= part.bottom()) {
+        JSAMPROW row = s.image.scanLine(int(s.info.output_scanline) - part.top());
         jpeg_read_scanlines(&s.info, &row, 1);
     }
     jpeg_abort_decompress(&s.info);
-    const QImage image = std::exchange(s.image, QImage());
-    return image.width() == width ? image : image.copy(0, 0, width, height);
+    QImage image = std::exchange(s.image, QImage());
+    const int offset = part.left() - int(cropLeft);
+    if (offset != 0 || image.width() != part.width())
+        image = image.copy(offset, 0, part.width(), part.height());
+    return uprightImage(std::move(image), s.transformation);
 }
 
 } // namespace display

@@ -10,10 +10,11 @@ class QIODevice;
 
 namespace display {
 
-// Decodes a JPEG with libjpeg straight into QImage::Format_RGB32, only the part a screen shows:
-// the columns and rows within a size counted from the picture's top-left corner. Decoding stops
-// after the last of those rows, so a huge photo costs what the screen shows, not what it holds.
-// Needs no QGuiApplication.
+// Decodes a JPEG with libjpeg straight into QImage::Format_RGB32, upright as its EXIF orientation
+// says, only the part a screen shows: the columns and rows within a size counted from the
+// upright picture's top-left corner. Decoding stops after the last of those rows as stored, and
+// rows above them are passed without being drawn, so a huge photo costs what the screen shows,
+// not what it holds, whichever way it is stored. Needs no QGuiApplication.
 class JpegReader
 {
 public:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "pictureload.h"
 
+#include "framereader.h"
 #include "jpegreader.h"
 #include "platform.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace display {
 
@@ -19,45 +21,55 @@ namespace {
 // this admits 16384 x 16384 at 32 bits per pixel.
 constexpr int allocationLimitMb = 1024;
 
-QImage decodePicture(const QString &path, QSize visible)
+void decodePicture(const QString &path, QSize visible, std::promise<Picture> &result)
 {
-    QFile file(path);
-    if (!platform::openRegularFile(file))
-        return {};
-    // libjpeg decodes straight into the format the screen draws; Qt's reader would load its
-    // image plugins first and convert the colours once more.
-    JpegReader jpeg(file);
-    if (jpeg.readHeader())
-        return jpeg.read(visible);
-    if (!file.seek(0))
-        return {};
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid())
-        reader.setClipRect(QRect(QPoint(0, 0), size.boundedTo(visible)));
-    QImage image = reader.read();
-    // Each repaint draws it again; a palette (GIF) or straight alpha (PNG) would be
-    // converted every time.
-    image.convertTo(
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return image;
+    auto file = std::make_unique<QFile>(path);
+    if (!platform::openRegularFile(*file)) {
+        result.set_value({});
+        return;
+    }
+    {
+        // libjpeg decodes straight into the format the screen draws; Qt's reader would load its
+        // image plugins first and convert the colours once more.
+        JpegReader jpeg(*file);
+        if (jpeg.readHeader()) {
+            result.set_value({ jpeg.read(visible), {}, nullptr });
+            return;
+        }
+    }
+    if (!file->seek(0)) {
+        result.set_value({});
+        return;
+    }
+    FrameReader reader(std::move(file), FrameReader::Fit::TopLeftPart, visible);
+    Picture first { reader.read(), reader.delay(), nullptr };
+    if (!reader.isAnimated()) {
+        result.set_value(std::move(first));
+        return;
+    }
+    auto feed = std::make_shared<FrameFeed>(reader);
+    first.frames = FrameFeed::windowShare(feed);
+    {
+        // The promise goes now: if the window has stopped waiting, the picture and the window's
+        // share of the feed go with it, and the feed stops at once.
+        std::promise<Picture> handOver = std::move(result);
+        handOver.set_value(std::move(first));
+    }
+    feed->serve();
 }
 
 } // namespace
 
-std::future<QImage> startPictureDecode(const QString &path, QSize visible)
+std::future<Picture> startPictureDecode(const QString &path, QSize visible)
 {
     QImageReader::setAllocationLimit(allocationLimitMb);
-    auto promise = std::make_shared<std::promise<QImage>>();
-    std::future<QImage> result = promise->get_future();
+    auto promise = std::make_shared<std::promise<Picture>>();
+    std::future<Picture> result = promise->get_future();
     try {
-        std::thread([promise, path, visible] {
-            promise->set_value(decodePicture(path, visible));
-        }).detach();
+        std::thread([promise, path, visible] { decodePicture(path, visible, *promise); }).detach();
     } catch (const std::system_error &) {
         // No thread to be had: the screen shows without its picture.
-        promise->set_value(QImage());
+        promise->set_value({});
     }
     return result;
 }

@@ -4,8 +4,8 @@
 #include "form1.h"
 #include "platform.h"
 #include "settingsfile.h"
+#include "testpictures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,39 +17,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTransform>
+
+#include <initializer_list>
+#include <utility>
 
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using display::DisplayLabel;
 using display::Form1;
+using testpictures::ColourChange;
+using testpictures::encoded;
+using testpictures::GifFrame;
+using testpictures::quarters;
+using testpictures::writePicture;
 
 namespace {
 
 enum class Make { File, Fifo, Folder, Nothing };
-
-// Four solid quarters, so that a picture that is stretched, moved or flipped shows it.
-QImage quarters(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    const int w = size.width() / 2;
-    const int h = size.height() / 2;
-    QPainter painter(&image);
-    painter.fillRect(0, 0, w, h, Qt::red);
-    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
-    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
-    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
-    return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 100);
-    return bytes;
-}
 
 bool near(QColor a, QColor b)
 {
@@ -88,6 +74,18 @@ QRect pixelBox(const DisplayLabel *label)
     return display::pixelsFromTwips(label->geometry()).toAlignedRect();
 }
 
+QString describe(QColor seen, QColor expected, QPoint at)
+{
+    return u"at %1,%2: %3, expected %4"_s.arg(at.x()).arg(at.y()).arg(seen.name(), expected.name());
+}
+
+// The colours the form shows at device pixel at over ms from now.
+QList<ColourChange> watchColours(Form1 &form, QPoint at, int ms)
+{
+    return testpictures::watchColours(
+        [&form, at] { return form.renderFrame().pixelColor(at); }, ms);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
@@ -110,6 +108,13 @@ private slots:
     void shouldBlinkTheBannerEvery500ms();
     void shouldAskToEndOnce3000msAfterTheLoad();
     void shouldReturnFromShowModalWhenClosed();
+    void shouldShowPhotosUprightFromTheirTopLeftCorner_data();
+    void shouldShowPhotosUprightFromTheirTopLeftCorner();
+    void shouldShowTransparentPartsAsBlack();
+    void shouldPlayAnAnimatedGifAtItsOwnTiming();
+    void shouldEndOnTimeWhateverTheGifHolds_data();
+    void shouldEndOnTimeWhateverTheGifHolds();
+    void shouldDrawOnePicturePixelPerDevicePixel();
 
 private:
     void writeSettings(const QString &speechLine, const QString &picturePath);
@@ -260,9 +265,7 @@ void Form1Test::shouldShowThePictureAtItsOwnSizeAtTheTopLeft()
         const QColor expected
             = shown.rect().contains(probe) ? shown.pixelColor(probe) : QColor(Qt::black);
         const QColor seen = frame.pixelColor(probe);
-        QVERIFY2(near(seen, expected),
-            qPrintable(u"at %1,%2: %3, expected %4"_s.arg(probe.x()).arg(probe.y()).arg(
-                seen.name(), expected.name())));
+        QVERIFY2(near(seen, expected), qPrintable(describe(seen, expected, probe)));
     }
 }
 
@@ -379,6 +382,186 @@ void Form1Test::shouldReturnFromShowModalWhenClosed()
     form.showModal();
     QCOMPARE(modality, Qt::ApplicationModal);
     QVERIFY(!form.isVisible());
+}
+
+void Form1Test::shouldShowPhotosUprightFromTheirTopLeftCorner_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QImage>("upright");
+    // How the camera stored the upright picture: turned by this many degrees clockwise.
+    QTest::addColumn<int>("storedTurn");
+
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const QImage large = quarters(screen + QSize(100, 100));
+    QTest::newRow("phone photo, tagged 6, smaller than the screen: black beyond it")
+        << 6 << quarters(QSize(64, 96)) << -90;
+    QTest::newRow("phone photo, tagged 6, larger than the screen: its upright top-left part")
+        << 6 << large << -90;
+    QTest::newRow("tagged 8, larger than the screen") << 8 << large << 90;
+    QTest::newRow("tagged 3, larger than the screen") << 3 << large << 180;
+}
+
+void Form1Test::shouldShowPhotosUprightFromTheirTopLeftCorner()
+{
+    QFETCH(int, orientation);
+    QFETCH(QImage, upright);
+    QFETCH(int, storedTurn);
+
+    const QImage stored = upright.transformed(QTransform().rotate(storedTurn));
+    writeSettings(QString(),
+        writePicture(*mDir, u"photo.jpg"_s, testpictures::orientedJpeg(stored, orientation)));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    const QImage frame = form.renderFrame();
+
+    // Each quarter's middle, and just beyond the picture's right and lower edges; none lies
+    // under the date.
+    const int w = upright.width();
+    const int h = upright.height();
+    const QList<QPoint> probes { { w / 4, h / 4 }, { 3 * w / 4, h / 4 }, { w / 4, 3 * h / 4 },
+        { 3 * w / 4, 3 * h / 4 }, { w + 2, h / 4 }, { w / 4, h + 2 },
+        { frame.width() - 1, frame.height() - 1 } };
+    for (const QPoint &probe : probes) {
+        if (!frame.rect().contains(probe))
+            continue;
+        const QColor expected
+            = upright.rect().contains(probe) ? upright.pixelColor(probe) : QColor(Qt::black);
+        const QColor seen = frame.pixelColor(probe);
+        QVERIFY2(near(seen, expected), qPrintable(describe(seen, expected, probe)));
+    }
+}
+
+void Form1Test::shouldShowTransparentPartsAsBlack()
+{
+    // Opaque magenta, half-transparent white and transparent white, side by side.
+    QImage sticker(90, 40, QImage::Format_ARGB32);
+    sticker.fill(QColor(255, 255, 255, 0));
+    QPainter painter(&sticker);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(0, 0, 30, 40, Qt::magenta);
+    painter.fillRect(30, 0, 30, 40, QColor(255, 255, 255, 128));
+    painter.end();
+    writeSettings(QString(), writePicture(*mDir, u"sticker.png"_s, encoded(sticker, "PNG")));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    const QImage frame = form.renderFrame();
+
+    QCOMPARE(frame.pixelColor(15, 20), QColor(Qt::magenta));
+    QVERIFY2(near(frame.pixelColor(45, 20), QColor(128, 128, 128)),
+        qPrintable(frame.pixelColor(45, 20).name()));
+    QCOMPARE(frame.pixelColor(75, 20), QColor(Qt::black));
+}
+
+void Form1Test::shouldPlayAnAnimatedGifAtItsOwnTiming()
+{
+    const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
+        { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
+    writeSettings(QString(), writePicture(*mDir, u"animated.gif"_s, gif));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    // At its own size at the top-left corner.
+    QCOMPARE(form.renderFrame().pixelColor(39, 29), QColor(Qt::red));
+    QCOMPARE(form.renderFrame().pixelColor(40, 30), QColor(Qt::black));
+
+    const QList<ColourChange> changes = watchColours(form, QPoint(20, 15), 1700);
+    const QString seen = testpictures::describe(changes);
+    QVERIFY2(changes.size() >= 4, qPrintable(seen));
+    const QList<QColor> order { Qt::red, Qt::green, Qt::blue, Qt::red };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(changes[i].colour == order[i], qPrintable(seen));
+    // Each frame for its own delay; a loaded machine may show one late, but the delays lie far
+    // enough apart that one frame's cannot pass for another's.
+    const QList<int> delays { 100, 400, 1000 };
+    for (int i = 0; i < 3; ++i) {
+        const qint64 shown = changes[i + 1].atMs - changes[i].atMs;
+        QVERIFY2(shown >= delays[i] - 5, qPrintable(seen));
+        QVERIFY2(i == 2 || shown < delays[i + 1] - 5, qPrintable(seen));
+    }
+}
+
+void Form1Test::shouldEndOnTimeWhateverTheGifHolds_data()
+{
+    QTest::addColumn<QByteArray>("gif");
+
+    QList<GifFrame> thousands;
+    for (int i = 0; i < 2000; ++i)
+        thousands.append({ i % 2 ? Qt::red : Qt::green, 0 });
+    QTest::newRow("2000 frames of no delay") << testpictures::animatedGif(QSize(64, 48), thousands);
+    const QByteArray three = testpictures::animatedGif(QSize(40, 30),
+        { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 }, GifFrame { Qt::blue, 5 } });
+    QTest::newRow("cut short inside its third frame") << three.left(three.size() - 600);
+    QByteArray garbage = three;
+    garbage.replace(garbage.size() - 900, 300, QByteArray(300, '\xff'));
+    QTest::newRow("garbage inside its third frame") << garbage;
+    // Some 150 ms to decode each frame, each due 20 ms after the one before.
+    QTest::newRow("frames slower to decode than to show")
+        << testpictures::animatedGif(QSize(3000, 3000),
+               { GifFrame { Qt::red, 2 }, GifFrame { Qt::green, 2 }, GifFrame { Qt::blue, 2 } });
+}
+
+void Form1Test::shouldEndOnTimeWhateverTheGifHolds()
+{
+    QFETCH(QByteArray, gif);
+    writeSettings(QString(), writePicture(*mDir, u"animated.gif"_s, gif));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    QSignalSpy ended(&form, &Form1::endRequested);
+    QElapsedTimer clock;
+    clock.start();
+    form.loadAndShow();
+    QVERIFY(form.renderFrame().pixelColor(0, 0) != Qt::black);
+
+    QVERIFY(ended.wait(6000));
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 2995 && elapsed <= 4500, qPrintable(QString::number(elapsed)));
+    // The picture stops with the end.
+    const QImage last = form.renderFrame();
+    QTest::qWait(300);
+    QVERIFY(form.renderFrame() == last);
+}
+
+void Form1Test::shouldDrawOnePicturePixelPerDevicePixel()
+{
+    // Run once more with QT_SCALE_FACTOR=2, as on a laptop's 2x screen.
+    writeSettings(u"Kivo ■"_s,
+        writePicture(*mDir, u"quarters.png"_s, encoded(quarters(QSize(160, 120)), "PNG")));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    form.loadAndShow();
+    const qreal ratio = form.devicePixelRatio();
+    QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", u"1"_s).toDouble());
+    const QImage frame = form.renderFrame();
+    QCOMPARE(frame.size(), QGuiApplication::primaryScreen()->size() * ratio);
+
+    for (const auto &[probe, colour] : std::initializer_list<std::pair<QPoint, QColor>> {
+             { { 79, 59 }, Qt::red }, { { 80, 59 }, Qt::green }, { { 79, 60 }, Qt::blue },
+             { { 159, 119 }, Qt::yellow }, { { 160, 0 }, Qt::black }, { { 0, 120 }, Qt::black } })
+        QVERIFY2(frame.pixelColor(probe) == colour,
+            qPrintable(describe(frame.pixelColor(probe), colour, probe)));
+
+    // The speech label keeps its place in twips, in device-independent pixels.
+    const auto *unsei = form.findChild<DisplayLabel *>(u"Unsei"_s);
+    QCOMPARE(unsei->geometry(), display::displayLayout(platform::screenSizeTwips(), false).unsei);
+    const QRect box = QRectF(display::pixelsFromTwips(unsei->geometry()).topLeft() * ratio,
+        display::pixelsFromTwips(unsei->geometry()).size() * ratio)
+                          .toAlignedRect()
+                          .intersected(frame.rect());
+    QRect ink;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (frame.pixelColor(x, y) == Qt::blue)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.left() >= box.left() && ink.left() <= box.left() + 10 * ratio,
+        qPrintable(u"text from %1, the label from %2"_s.arg(ink.left()).arg(box.left())));
+    // Drawn at the screen's resolution: text drawn at half of it and scaled up would come in
+    // blocks of 2 x 2 pixels of one colour.
+    qsizetype unlikeTheirBlock = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            unlikeTheirBlock += frame.pixel(x, y) != frame.pixel(x & ~1, y & ~1);
+    }
+    QVERIFY2(unlikeTheirBlock > ink.width(), qPrintable(QString::number(unlikeTheirBlock)));
 }
 
 QTEST_MAIN(Form1Test)

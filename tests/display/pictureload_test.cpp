@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "pictureload.h"
+#include "testpictures.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -79,17 +79,27 @@ QByteArray cmykJpeg(QSize size)
     return bytes;
 }
 
-// What Qt's own reader shows of bytes within visible, in the formats the screen draws.
+// What Qt's own reader shows of bytes within visible (its first frame, upright), in the formats
+// the screen draws.
 QImage shownByQt(const QByteArray &bytes, QSize visible)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setClipRect(QRect(QPoint(0, 0), reader.size().boundedTo(visible)));
+    reader.setAutoTransform(true);
     const QImage image = reader.read();
-    return image.convertToFormat(
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image.copy(QRect(QPoint(0, 0), visible).intersected(image.rect()))
+        .convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+display::Picture decoded(const QString &path, QSize visible)
+{
+    std::future<display::Picture> picture = display::startPictureDecode(path, visible);
+    if (picture.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        qFatal("no picture within 10 s");
+    return picture.get();
 }
 
 } // namespace
@@ -101,6 +111,8 @@ class PictureLoadTest : public QObject
 private slots:
     void shouldDecodeThePartShownAsQtDoes_data();
     void shouldDecodeThePartShownAsQtDoes();
+    void shouldFeedTheFramesOfAnAnimatedPictureOnly_data();
+    void shouldFeedTheFramesOfAnAnimatedPictureOnly();
 };
 
 void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -121,6 +133,16 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
     QTest::newRow("JPEG cut short: as far as it goes")
         << plain.left(plain.size() / 2) << QSize(500, 500);
     QTest::newRow("CMYK JPEG, which Qt reads") << cmykJpeg(QSize(40, 24)) << QSize(30, 20);
+    // A phone's upright photo shows the stored picture's bottom-left corner first, rows passed
+    // over above it; orientation 8 its top-right, columns cropped away to its left; 3 both.
+    QTest::newRow("JPEG tagged 6, a quarter clockwise")
+        << testpictures::orientedJpeg(picture, 6) << QSize(61, 40);
+    QTest::newRow("JPEG tagged 8, a quarter anticlockwise")
+        << testpictures::orientedJpeg(picture, 8, QSysInfo::LittleEndian) << QSize(40, 61);
+    QTest::newRow("JPEG tagged 3, half a turn")
+        << testpictures::orientedJpeg(picture, 3) << QSize(61, 40);
+    QTest::newRow("JPEG tagged 7, within the screen: all of it")
+        << testpictures::orientedJpeg(picture, 7) << QSize(500, 500);
 
     QImage translucent(QSize(30, 20), QImage::Format_ARGB32);
     translucent.fill(QColor(0x20, 0x40, 0x80, 0x80));
@@ -129,6 +151,9 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
     buffer.open(QIODevice::WriteOnly);
     translucent.save(&buffer, "PNG");
     QTest::newRow("PNG with alpha, which Qt reads") << png << QSize(20, 10);
+    QTest::newRow("animated GIF: its first frame") << testpictures::animatedGif(
+        QSize(30, 20), { { Qt::red, 10 }, { QColor(0x20, 0x40, 0x80), 10 } })
+                                                   << QSize(20, 10);
     QTest::newRow("not a picture") << QByteArray("\xff\xd8\xff not quite") << QSize(20, 10);
 }
 
@@ -139,19 +164,47 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"picture"_s);
-    QFile picture(path);
-    QVERIFY(picture.open(QIODevice::WriteOnly));
-    QCOMPARE(picture.write(bytes), bytes.size());
-    picture.close();
-
-    std::future<QImage> decoded = display::startPictureDecode(path, visible);
-    QCOMPARE(decoded.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    const QImage image = decoded.get();
+    const QImage image
+        = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), visible).image;
     const QImage expected = shownByQt(bytes, visible);
     QCOMPARE(image.size(), expected.size());
     QCOMPARE(image.format(), expected.format());
     QVERIFY(image == expected);
+}
+
+void PictureLoadTest::shouldFeedTheFramesOfAnAnimatedPictureOnly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("animated");
+
+    const QList<testpictures::GifFrame> frames { { Qt::red, 25 }, { Qt::green, 10 } };
+    QTest::newRow("animated GIF") << testpictures::animatedGif(QSize(30, 20), frames) << true;
+    QTest::newRow("animated GIF that plays once")
+        << testpictures::animatedGif(QSize(30, 20), frames, std::nullopt) << true;
+    QTest::newRow("GIF of one frame")
+        << testpictures::animatedGif(QSize(30, 20), frames.mid(0, 1)) << false;
+    QTest::newRow("JPEG") << jpeg(photo(QSize(30, 20))) << false;
+}
+
+void PictureLoadTest::shouldFeedTheFramesOfAnAnimatedPictureOnly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, animated);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const display::Picture picture
+        = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), QSize(20, 10));
+    QCOMPARE(picture.frames != nullptr, animated);
+    if (!animated)
+        return;
+    QCOMPARE(picture.delay, std::chrono::milliseconds(250));
+    // The next frame comes cut as the first one was.
+    const display::FrameFeed::Frame next
+        = picture.frames->next(std::chrono::steady_clock::now()).result();
+    QCOMPARE(next.image.size(), QSize(20, 10));
+    QCOMPARE(next.image.pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(next.delay, std::chrono::milliseconds(100));
 }
 
 QTEST_GUILESS_MAIN(PictureLoadTest)

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "testpictures.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QStringList>
+#include <QTest>
+
+#include <algorithm>
+
+namespace testpictures {
+
+namespace {
+
+// A GIF's numbers are little-endian.
+void appendU16(QByteArray &bytes, int value)
+{
+    bytes.append(char(value & 0xff));
+    bytes.append(char((value >> 8) & 0xff));
+}
+
+// Codes of 8 bits: a minimum code size of 7 gives 128 colours, Clear 128, End 129. Each code
+// after the first adds a table entry; a Clear before entry 256 keeps the codes at 8 bits.
+constexpr int colourCount = 128;
+constexpr char clearCode = char(128);
+constexpr char endCode = char(129);
+constexpr int literalsPerClear = 125;
+
+QByteArray frameData(int pixels, int colourIndex)
+{
+    QByteArray codes;
+    for (int i = 0; i < pixels; ++i) {
+        if (i % literalsPerClear == 0)
+            codes.append(clearCode);
+        codes.append(char(colourIndex));
+    }
+    codes.append(endCode);
+    QByteArray blocks;
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        blocks.append(char(block.size()));
+        blocks.append(block);
+    }
+    blocks.append('\0');
+    return blocks;
+}
+
+} // namespace
+
+QImage quarters(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    QPainter painter(&image);
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, size.width() - w, h, Qt::green);
+    painter.fillRect(0, h, w, size.height() - h, Qt::blue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
+    return image;
+}
+
+QString writePicture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
+{
+    QString path = folder.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 100);
+    return bytes;
+}
+
+QByteArray exifWithOrientation(int orientation, QSysInfo::Endian byteOrder)
+{
+    QByteArray tiff;
+    QDataStream out(&tiff, QIODevice::WriteOnly);
+    const bool bigEndian = byteOrder == QSysInfo::BigEndian;
+    out.setByteOrder(bigEndian ? QDataStream::BigEndian : QDataStream::LittleEndian);
+    out.writeRawData(bigEndian ? "MM" : "II", 2);
+    // The magic number, the first IFD right after the header, holding one entry: the
+    // orientation, one SHORT, its value padded to four bytes; then no next IFD.
+    out << quint16(42) << quint32(8) << quint16(1);
+    out << quint16(0x0112) << quint16(3) << quint32(1) << quint16(orientation) << quint16(0);
+    out << quint32(0);
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+QByteArray orientedJpeg(const QImage &stored, int orientation, QSysInfo::Endian byteOrder)
+{
+    QByteArray jpeg = encoded(stored, "JPEG");
+    const QByteArray exif = exifWithOrientation(orientation, byteOrder);
+    QByteArray segment("\xff\xe1");
+    segment.append(char((exif.size() + 2) >> 8));
+    segment.append(char((exif.size() + 2) & 0xff));
+    segment.append(exif);
+    // After the start of image and the JFIF segment, where cameras put it.
+    const int jfifEnd = 4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
+    jpeg.insert(jpeg.startsWith("\xff\xd8\xff\xe0") ? jfifEnd : 2, segment);
+    return jpeg;
+}
+
+QByteArray animatedGif(QSize size, const QList<GifFrame> &frames, std::optional<int> loops)
+{
+    QByteArray gif("GIF89a");
+    appendU16(gif, size.width());
+    appendU16(gif, size.height());
+    // A global colour table of 128 entries: the frames' colours, then black.
+    QList<QColor> colours;
+    for (const GifFrame &frame : frames) {
+        if (!colours.contains(frame.colour))
+            colours.append(frame.colour);
+    }
+    Q_ASSERT(colours.size() <= colourCount);
+    colours.resize(colourCount, Qt::black);
+    gif.append(char(0xf6));
+    gif.append('\0');
+    gif.append('\0');
+    for (const QColor &colour : colours) {
+        gif.append(char(colour.red()));
+        gif.append(char(colour.green()));
+        gif.append(char(colour.blue()));
+    }
+    if (loops) {
+        gif.append("\x21\xff\x0bNETSCAPE2.0\x03\x01", 16);
+        appendU16(gif, *loops);
+        gif.append('\0');
+    }
+    for (const GifFrame &frame : frames) {
+        // Graphic control: each frame replaces the one before, shown for its delay.
+        gif.append("\x21\xf9\x04\x04", 4);
+        appendU16(gif, frame.delayCs);
+        gif.append("\0\0", 2);
+        gif.append(',');
+        appendU16(gif, 0);
+        appendU16(gif, 0);
+        appendU16(gif, size.width());
+        appendU16(gif, size.height());
+        gif.append('\0');
+        gif.append('\x07');
+        gif.append(frameData(size.width() * size.height(), int(colours.indexOf(frame.colour))));
+    }
+    gif.append(';');
+    return gif;
+}
+
+QList<ColourChange> watchColours(const std::function<QColor()> &colourNow, int ms)
+{
+    QList<ColourChange> changes;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        const QColor colour = colourNow();
+        if (changes.isEmpty() || changes.last().colour != colour)
+            changes.append({ clock.elapsed(), colour });
+        QTest::qWait(2);
+    }
+    return changes;
+}
+
+QString describe(const QList<ColourChange> &changes)
+{
+    QStringList parts;
+    for (const ColourChange &change : changes)
+        parts.append(QStringLiteral("%1 ms %2").arg(change.atMs).arg(change.colour.name()));
+    return parts.join(QStringLiteral(", "));
+}
+
+qsizetype countComings(const QList<ColourChange> &changes, QColor colour)
+{
+    return std::count_if(changes.cbegin(), changes.cend(),
+        [colour](const ColourChange &change) { return change.colour == colour; });
+}
+
+} // namespace testpictures

@@ -1,0 +1,119 @@
+# SPDX-License-Identifier: MIT
+# Pictures as people have them, in the installed kivo: an animated GIF plays at its own timing
+# (two moments show two frames), transparent parts show the window's black, a GIF of zero
+# delays still ends on time, and at a device pixel ratio of 2 the picture keeps one picture
+# pixel to a device pixel while the labels keep their places, drawn at the screen's resolution.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_start_xvfb 1280x720
+
+e2e_copy_prefix "$E2E_WORK/prefix"
+installed=$E2E_WORK/prefix/lib/kivo
+pictures=$E2E_WORK/pictures
+mkdir -p "$pictures"
+
+# run_with_shots NAME PICTURE OFFSET_MS... [-- ENV...]: kivo in a program folder of its own
+# showing PICTURE, with a screenshot NAME-OFFSET.png OFFSET ms after its window appeared for
+# each offset; then waits for the end (E2E_EXIT, E2E_ELAPSED_MS). ENV goes to kivo's
+# environment.
+run_with_shots() {
+    local name=$1 picture=$2
+    shift 2
+    local offsets=() environment=()
+    while (($# > 0)) && [[ $1 != -- ]]; do
+        offsets+=("$1")
+        shift
+    done
+    (($# == 0)) || environment=("${@:2}")
+    local folder=$E2E_WORK/$name
+    cp -a "$installed" "$folder"
+    e2e_write_settings "$folder/kivo.dat" "Kivo おはよう" "$picture"
+    local start mapped offset wait_ms
+    start=$(e2e_now_ms)
+    timeout -k 2 10 env "${environment[@]}" "$folder/kivo" >"$E2E_WORK/$name.log" 2>&1 &
+    local pid=$!
+    e2e_wait_window 2500 --name '^Form1$' >/dev/null || true
+    mapped=$(e2e_now_ms)
+    for offset in "${offsets[@]}"; do
+        wait_ms=$((mapped + offset - $(e2e_now_ms)))
+        ((wait_ms <= 0)) || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
+        import -window root "$E2E_WORK/$name-$offset.png"
+    done
+    E2E_EXIT=0
+    wait "$pid" || E2E_EXIT=$?
+    E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
+}
+
+# check_pixels SHOT DESCRIPTION "X,Y=RRGGBB"...: each pixel near its colour.
+check_pixels() {
+    local shot=$1 description=$2 spot x y want got
+    shift 2
+    for spot in "$@"; do
+        x=${spot%%,*} y=${spot#*,} want=${spot#*=}
+        y=${y%=*}
+        got=$(e2e_pixel "$shot" "$x" "$y")
+        e2e_check "$description: pixel $x,$y is $want (was $got)" e2e_colour_near "$got" "$want" 40
+    done
+}
+
+# A GIF of three 200x150 frames, 800 ms each, looping: red first, green from 0.8 s on.
+convert -delay 80 -size 200x150 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF' -loop 0 \
+    "$pictures/animated.gif"
+run_with_shots animated "$pictures/animated.gif" 300 1100
+e2e_check_ended_on_time "animated GIF"
+check_pixels "$E2E_WORK/animated-300.png" "GIF at 0.3 s, first frame" \
+    5,5=FF0000 195,145=FF0000 205,5=000000 5,155=000000
+check_pixels "$E2E_WORK/animated-1100.png" "GIF at 1.1 s, second frame" \
+    5,5=00FF00 195,145=00FF00 205,5=000000 5,155=000000
+
+# Frames of zero delay, as many GIFs have: shown 100 ms each, and the end comes on time.
+convert -delay 0 -size 1280x720 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF' xc:'#FFFF00' -loop 0 \
+    "$pictures/zero-delay.gif"
+run_with_shots zero_delay "$pictures/zero-delay.gif" 500
+e2e_check_ended_on_time "GIF of zero delays"
+e2e_check "GIF of zero delays shows a frame at 0.5 s" \
+    test "$(e2e_count_not "$E2E_WORK/zero_delay-500.png" 600x300+0+0 000000)" -eq 180000
+
+# A sticker: opaque magenta, half-transparent white, and transparent white, side by side.
+convert -size 100x150 xc:'#FF00FF' xc:'#FFFFFF80' xc:'rgba(255,255,255,0)' +append \
+    -define png:color-type=6 "$pictures/sticker.png"
+run_with_shots sticker "$pictures/sticker.png" 300
+e2e_check_ended_on_time "transparent PNG"
+check_pixels "$E2E_WORK/sticker-300.png" "transparent PNG over black" \
+    50,75=FF00FF 150,75=808080 250,75=000000
+
+# Twice the pixels per device-independent pixel: the quadrants picture stays 160x120 on
+# screen; the speech band starts at (360 - 89) * 2 = 542, the date box at 440 * 2 = 880, 82.
+convert -size 80x60 xc:'#FF0000' xc:'#FFFF00' +append \
+    \( -size 80x60 xc:'#FF00FF' xc:'#00FFFF' +append \) -append -quality 95 \
+    "$pictures/quadrants.jpg"
+run_with_shots hidpi "$pictures/quadrants.jpg" 1000 -- QT_SCALE_FACTOR=2
+e2e_check_ended_on_time "device pixel ratio 2"
+shot=$E2E_WORK/hidpi-1000.png
+check_pixels "$shot" "device pixel ratio 2, picture 1:1" \
+    75,55=FF0000 85,55=FFFF00 75,65=FF00FF 155,115=00FFFF 165,55=000000 75,125=000000
+blue=$(e2e_bbox "$shot" 1280x178+0+542 0000FF 20%)
+e2e_check "device pixel ratio 2: blue speech text in its band ($blue)" test -n "$blue"
+if [[ -n $blue ]]; then
+    read -r bl bt br bb <<<"$blue"
+    e2e_check "device pixel ratio 2: speech text from the label's corner 24,542 (at $bl,$bt)" \
+        test "$bl" -ge 24 -a "$bl" -le 48 -a "$bt" -le 580
+    # Text drawn at half the resolution and scaled up would come in 2x2 blocks of one colour:
+    # the same as itself halved and doubled. The blocks start at even pixels.
+    left=$((bl / 2 * 2)) top=$((bt / 2 * 2))
+    unlike=$(convert "$shot" \
+        -crop "$(((br - left) / 2 * 2 + 2))x$(((bb - top) / 2 * 2 + 2))+$left+$top" +repage \
+        \( +clone -sample 50% -sample 200% \) -compose difference -composite -threshold 0 \
+        -format '%[fx:round(mean*w*h)]' info:)
+    e2e_check "device pixel ratio 2: the text is drawn at device resolution ($unlike pixels unlike their 2x2 block)" \
+        test "$unlike" -gt $((br - bl))
+fi
+date=$(e2e_bbox "$shot" 354x82+880+82 C0FFC0 10%)
+e2e_check "device pixel ratio 2: pale green date in its box ($date)" test -n "$date"
+if [[ -n $date ]]; then
+    read -r _ _ dr _ <<<"$date"
+    e2e_check "device pixel ratio 2: the date ends near the box's right edge (x=$dr)" \
+        test "$dr" -ge 1190 -a "$dr" -le 1234
+fi
+
+e2e_finish

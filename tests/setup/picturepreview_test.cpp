@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "picturepreview.h"
+#include "testpictures.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using setup::PicturePreview;
+using testpictures::ColourChange;
+using testpictures::describe;
+using testpictures::GifFrame;
+
+namespace {
+
+bool near(QColor a, QColor b)
+{
+    const int tolerance = 24; // JPEG, and smoothing where the box is larger than the picture
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The colours of a picture's quarters, each taken at the quarter's middle.
+QList<QColor> quarterColours(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    return { image.pixelColor(w / 4, h / 4), image.pixelColor(3 * w / 4, h / 4),
+        image.pixelColor(w / 4, 3 * h / 4), image.pixelColor(3 * w / 4, 3 * h / 4) };
+}
+
+// The colours the preview's picture takes in its middle over ms from now.
+QList<ColourChange> watchColours(const PicturePreview &preview, int ms)
+{
+    return testpictures::watchColours(
+        [&preview] {
+            const QImage shown = preview.picture();
+            return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
+        },
+        ms);
+}
+
+} // namespace
+
+class PicturePreviewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void shouldShowPhotosUprightStretchedOverTheBox_data();
+    void shouldShowPhotosUprightStretchedOverTheBox();
+    void shouldShowWhatLiesBehindThroughTransparentParts();
+    void shouldPlayAnAnimatedGifAtItsOwnTiming();
+    void shouldPlayAsOftenAsTheGifSays_data();
+    void shouldPlayAsOftenAsTheGifSays();
+    void shouldPlayOnPastABrokenFrame_data();
+    void shouldPlayOnPastABrokenFrame();
+    void shouldStopPlayingWhenAnotherPictureLoads();
+
+private:
+    std::unique_ptr<QTemporaryDir> mDir;
+    // The dialog's client area as far as the preview knows it: a plain background behind it.
+    std::unique_ptr<QWidget> mHost;
+    PicturePreview *mPreview = nullptr;
+};
+
+void PicturePreviewTest::init()
+{
+    mDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(mDir->isValid());
+    mHost = std::make_unique<QWidget>();
+    mHost->setAutoFillBackground(true);
+    QPalette palette = mHost->palette();
+    palette.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
+    mHost->setPalette(palette);
+    mHost->resize(200, 160);
+    // Image1's size: 2415 x 1935 twips.
+    mPreview = new PicturePreview(mHost.get());
+    mPreview->setGeometry(8, 8, 161, 129);
+    mHost->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mHost.get()));
+}
+
+void PicturePreviewTest::cleanup()
+{
+    mHost.reset();
+    mDir.reset();
+}
+
+void PicturePreviewTest::shouldShowPhotosUprightStretchedOverTheBox_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QColor>>("shown"); // top-left, top-right, bottom-left, bottom-right
+
+    // Stored as a camera held upright stores it: landscape pixels, the tag saying how to turn.
+    const QImage stored = testpictures::quarters(QSize(48, 32));
+    QTest::newRow("JPEG as stored") << testpictures::orientedJpeg(stored, 1)
+                                    << QList<QColor> { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    QTest::newRow("JPEG tagged 6: a quarter clockwise") << testpictures::orientedJpeg(
+        stored, 6) << QList<QColor> { Qt::blue, Qt::red, Qt::yellow, Qt::green };
+    QTest::newRow("JPEG tagged 8: a quarter anticlockwise") << testpictures::orientedJpeg(stored, 8,
+        QSysInfo::LittleEndian) << QList<QColor> { Qt::green, Qt::yellow, Qt::red, Qt::blue };
+}
+
+void PicturePreviewTest::shouldShowPhotosUprightStretchedOverTheBox()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QColor>, shown);
+
+    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"photo.jpg"_s, bytes)));
+    const QImage picture = mPreview->picture();
+    // A turned photo decoded at the box's size as stored would come out with its sides swapped.
+    QCOMPARE(picture.size(), mPreview->contentsRect().size());
+    const QList<QColor> seen = quarterColours(picture);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(near(seen[i], shown[i]),
+            qPrintable(
+                u"quarter %1: %2, expected %3"_s.arg(i).arg(seen[i].name(), shown[i].name())));
+}
+
+void PicturePreviewTest::shouldShowWhatLiesBehindThroughTransparentParts()
+{
+    // A sticker: an opaque red left half, a right half that is not there.
+    QImage sticker(40, 40, QImage::Format_ARGB32);
+    sticker.fill(Qt::transparent);
+    QPainter(&sticker).fillRect(0, 0, 20, 40, Qt::red);
+    QVERIFY(mPreview->loadPicture(testpictures::writePicture(
+        *mDir, u"sticker.png"_s, testpictures::encoded(sticker, "PNG"))));
+
+    const QImage seen = mHost->grab().toImage();
+    const QRect box = mPreview->contentsRect().translated(mPreview->pos());
+    const QPoint left(box.left() + box.width() / 4, box.center().y());
+    const QPoint right(box.left() + 3 * box.width() / 4, box.center().y());
+    QCOMPARE(seen.pixelColor(left), QColor(Qt::red));
+    QCOMPARE(seen.pixelColor(right), mHost->palette().color(QPalette::Window));
+}
+
+void PicturePreviewTest::shouldPlayAnAnimatedGifAtItsOwnTiming()
+{
+    const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
+        { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
+    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QCOMPARE(mPreview->picture().size(), mPreview->contentsRect().size());
+
+    const QList<ColourChange> changes = watchColours(*mPreview, 1700);
+    const QString seen = describe(changes);
+    QVERIFY2(changes.size() >= 4, qPrintable(seen));
+    const QList<QColor> order { Qt::red, Qt::green, Qt::blue, Qt::red };
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(changes[i].colour == order[i], qPrintable(seen));
+    // Each frame for its own delay; a loaded machine may show one late, but the delays lie far
+    // enough apart that one frame's cannot pass for another's.
+    const QList<int> delays { 100, 400, 1000 };
+    for (int i = 0; i < 3; ++i) {
+        const qint64 shown = changes[i + 1].atMs - changes[i].atMs;
+        QVERIFY2(shown >= delays[i] - 3, qPrintable(seen));
+        QVERIFY2(i == 2 || shown < delays[i + 1] - 3, qPrintable(seen));
+    }
+}
+
+void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays_data()
+{
+    QTest::addColumn<std::optional<int>>("loops");
+    QTest::addColumn<int>("plays"); // -1: as long as it is watched
+
+    QTest::newRow("no loop count: once") << std::optional<int>() << 1;
+    QTest::newRow("loop count 1: twice") << std::optional<int>(1) << 2;
+    QTest::newRow("loop count 0: for ever") << std::optional<int>(0) << -1;
+}
+
+void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays()
+{
+    QFETCH(std::optional<int>, loops);
+    QFETCH(int, plays);
+    const QByteArray gif = testpictures::animatedGif(QSize(8, 8),
+        { GifFrame { Qt::red, 3 }, GifFrame { Qt::green, 3 }, GifFrame { Qt::blue, 3 } }, loops);
+    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+
+    // Plays of 90 ms each.
+    const QList<ColourChange> changes = watchColours(*mPreview, 1200);
+    const QString seen = describe(changes);
+    const qsizetype played = testpictures::countComings(changes, Qt::red);
+    if (plays < 0) {
+        QVERIFY2(played >= 4, qPrintable(seen));
+    } else {
+        QVERIFY2(played == plays, qPrintable(seen));
+        // The last frame stays.
+        QVERIFY2(changes.last().colour == QColor(Qt::blue), qPrintable(seen));
+    }
+}
+
+void PicturePreviewTest::shouldPlayOnPastABrokenFrame_data()
+{
+    QTest::addColumn<QByteArray>("gif");
+
+    const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
+        { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 }, GifFrame { Qt::blue, 5 } });
+    // The third frame's data starts some 1230 bytes before the end.
+    QTest::newRow("cut short inside the third frame") << gif.left(gif.size() - 600);
+    QByteArray garbage = gif;
+    garbage.replace(garbage.size() - 900, 300, QByteArray(300, '\xff'));
+    QTest::newRow("garbage inside the third frame") << garbage;
+}
+
+void PicturePreviewTest::shouldPlayOnPastABrokenFrame()
+{
+    QFETCH(QByteArray, gif);
+    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
+
+    const QList<ColourChange> changes = watchColours(*mPreview, 600);
+    const QString seen = describe(changes);
+    QVERIFY2(testpictures::countComings(changes, Qt::red) >= 2, qPrintable(seen));
+    QVERIFY2(testpictures::countComings(changes, QColor()) == 0, qPrintable(seen));
+}
+
+void PicturePreviewTest::shouldStopPlayingWhenAnotherPictureLoads()
+{
+    const QByteArray gif = testpictures::animatedGif(
+        QSize(8, 8), { GifFrame { Qt::red, 2 }, GifFrame { Qt::green, 2 } });
+    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QImage still(8, 8, QImage::Format_RGB32);
+    still.fill(Qt::yellow);
+    QVERIFY(mPreview->loadPicture(
+        testpictures::writePicture(*mDir, u"still.bmp"_s, testpictures::encoded(still, "BMP"))));
+
+    const QList<ColourChange> changes = watchColours(*mPreview, 300);
+    QVERIFY2(changes.size() == 1 && changes[0].colour == QColor(Qt::yellow),
+        qPrintable(describe(changes)));
+}
+
+QTEST_MAIN(PicturePreviewTest)
+#include "picturepreview_test.moc"
