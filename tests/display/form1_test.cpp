@@ -464,19 +464,9 @@ void Form1Test::shouldPlayAnAnimatedGifAtItsOwnTiming()
     QCOMPARE(form.renderFrame().pixelColor(40, 30), QColor(Qt::black));
 
     const QList<ColourChange> changes = watchColours(form, QPoint(20, 15), 1700);
-    const QString seen = testpictures::describe(changes);
-    QVERIFY2(changes.size() >= 4, qPrintable(seen));
-    const QList<QColor> order { Qt::red, Qt::green, Qt::blue, Qt::red };
-    for (int i = 0; i < 4; ++i)
-        QVERIFY2(changes[i].colour == order[i], qPrintable(seen));
-    // Each frame for its own delay; a loaded machine may show one late, but the delays lie far
-    // enough apart that one frame's cannot pass for another's.
-    const QList<int> delays { 100, 400, 1000 };
-    for (int i = 0; i < 3; ++i) {
-        const qint64 shown = changes[i + 1].atMs - changes[i].atMs;
-        QVERIFY2(shown >= delays[i] - 5, qPrintable(seen));
-        QVERIFY2(i == 2 || shown < delays[i + 1] - 5, qPrintable(seen));
-    }
+    QVERIFY2(testpictures::showInTurn(
+                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 5),
+        qPrintable(testpictures::describe(changes)));
 }
 
 void Form1Test::shouldEndOnTimeWhateverTheGifHolds_data()

@@ -182,4 +182,18 @@ qsizetype countComings(const QList<ColourChange> &changes, QColor colour)
         [colour](const ColourChange &change) { return change.colour == colour; });
 }
 
+bool showInTurn(const QList<ColourChange> &changes, const QList<Showing> &showings, int earlyMs)
+{
+    if (changes.size() <= showings.size() || changes[showings.size()].colour != showings[0].colour)
+        return false;
+    for (qsizetype i = 0; i < showings.size(); ++i) {
+        const qint64 shown = changes[i + 1].atMs - changes[i].atMs;
+        const bool last = i + 1 == showings.size();
+        if (changes[i].colour != showings[i].colour || shown < showings[i].ms - earlyMs
+            || (!last && shown >= showings[i + 1].ms - earlyMs))
+            return false;
+    }
+    return true;
+}
+
 } // namespace testpictures

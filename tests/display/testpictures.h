@@ -65,4 +65,16 @@ struct ColourChange
 // How many times the colour came.
 [[nodiscard]] qsizetype countComings(const QList<ColourChange> &changes, QColor colour);
 
+struct Showing
+{
+    QColor colour;
+    int ms; // how long it shows
+};
+
+// Whether the changes begin with each showing in turn and then the first again, each showing for
+// its own time: no less than that, give or take earlyMs, and less than the next one's. A loaded
+// machine may show one late; times far enough apart keep one's from passing for another's.
+[[nodiscard]] bool showInTurn(
+    const QList<ColourChange> &changes, const QList<Showing> &showings, int earlyMs);
+
 } // namespace testpictures

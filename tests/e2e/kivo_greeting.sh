@@ -31,17 +31,9 @@ e2e_check "the window asks for no border" \
 
 # The picture at the top-left corner at its own size: each quadrant's inner corner, then black
 # just beyond the picture's right and bottom edges.
-for spot in "5 5 FF0000" "314 5 FFFF00" "5 234 FF00FF" "314 234 00FFFF" "155 115 FF0000" \
-    "165 125 00FFFF"; do
-    read -r x y colour <<<"$spot"
-    got=$(e2e_pixel "$shot" "$x" "$y")
-    e2e_check "picture pixel $x,$y is $colour (was $got)" e2e_colour_near "$got" "$colour" 48
-done
-for spot in "321 5" "5 241" "321 241"; do
-    read -r x y <<<"$spot"
-    got=$(e2e_pixel "$shot" "$x" "$y")
-    e2e_check "beyond the picture $x,$y is black (was $got)" test "$got" = 000000
-done
+e2e_check_pixels "$shot" "picture" 48 5,5=FF0000 314,5=FFFF00 5,234=FF00FF 314,234=00FFFF \
+    155,115=FF0000 165,125=00FFFF
+e2e_check_pixels "$shot" "beyond the picture" 0 321,5=000000 5,241=000000 321,241=000000
 
 # Speech labels: top = 720 px - 1335 twips = 631, left 12 px (180 twips); the white copy 20
 # twips right and 35 lower, showing beyond the blue letters' right and lower edges.

@@ -43,12 +43,8 @@ for row in "${cases[@]}"; do
     e2e_check_ended_on_time "$name"
     e2e_check "$name: speech line shows" \
         test "$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)" -gt 0
-    for spot in $spots; do
-        x=${spot%%,*} y=${spot#*,} want=${spot#*=}
-        y=${y%=*}
-        got=$(e2e_pixel "$shot" "$x" "$y")
-        e2e_check "$name: pixel $x,$y is $want (was $got)" e2e_colour_near "$got" "$want" 48
-    done
+    # shellcheck disable=SC2086 # one spot per word
+    e2e_check_pixels "$shot" "$name" 48 $spots
 done
 
 e2e_finish

@@ -44,26 +44,14 @@ run_with_shots() {
     E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
 }
 
-# check_pixels SHOT DESCRIPTION "X,Y=RRGGBB"...: each pixel near its colour.
-check_pixels() {
-    local shot=$1 description=$2 spot x y want got
-    shift 2
-    for spot in "$@"; do
-        x=${spot%%,*} y=${spot#*,} want=${spot#*=}
-        y=${y%=*}
-        got=$(e2e_pixel "$shot" "$x" "$y")
-        e2e_check "$description: pixel $x,$y is $want (was $got)" e2e_colour_near "$got" "$want" 40
-    done
-}
-
 # A GIF of three 200x150 frames, 800 ms each, looping: red first, green from 0.8 s on.
 convert -delay 80 -size 200x150 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF' -loop 0 \
     "$pictures/animated.gif"
 run_with_shots animated "$pictures/animated.gif" 300 1100
 e2e_check_ended_on_time "animated GIF"
-check_pixels "$E2E_WORK/animated-300.png" "GIF at 0.3 s, first frame" \
+e2e_check_pixels "$E2E_WORK/animated-300.png" "GIF at 0.3 s, first frame" 40 \
     5,5=FF0000 195,145=FF0000 205,5=000000 5,155=000000
-check_pixels "$E2E_WORK/animated-1100.png" "GIF at 1.1 s, second frame" \
+e2e_check_pixels "$E2E_WORK/animated-1100.png" "GIF at 1.1 s, second frame" 40 \
     5,5=00FF00 195,145=00FF00 205,5=000000 5,155=000000
 
 # Frames of zero delay, as many GIFs have: shown 100 ms each, and the end comes on time.
@@ -79,7 +67,7 @@ convert -size 100x150 xc:'#FF00FF' xc:'#FFFFFF80' xc:'rgba(255,255,255,0)' +appe
     -define png:color-type=6 "$pictures/sticker.png"
 run_with_shots sticker "$pictures/sticker.png" 300
 e2e_check_ended_on_time "transparent PNG"
-check_pixels "$E2E_WORK/sticker-300.png" "transparent PNG over black" \
+e2e_check_pixels "$E2E_WORK/sticker-300.png" "transparent PNG over black" 40 \
     50,75=FF00FF 150,75=808080 250,75=000000
 
 # Twice the pixels per device-independent pixel: the quadrants picture stays 160x120 on
@@ -90,7 +78,7 @@ convert -size 80x60 xc:'#FF0000' xc:'#FFFF00' +append \
 run_with_shots hidpi "$pictures/quadrants.jpg" 1000 -- QT_SCALE_FACTOR=2
 e2e_check_ended_on_time "device pixel ratio 2"
 shot=$E2E_WORK/hidpi-1000.png
-check_pixels "$shot" "device pixel ratio 2, picture 1:1" \
+e2e_check_pixels "$shot" "device pixel ratio 2, picture 1:1" 40 \
     75,55=FF0000 85,55=FFFF00 75,65=FF00FF 155,115=00FFFF 165,55=000000 75,125=000000
 blue=$(e2e_bbox "$shot" 1280x178+0+542 0000FF 20%)
 e2e_check "device pixel ratio 2: blue speech text in its band ($blue)" test -n "$blue"

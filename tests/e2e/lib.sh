@@ -133,6 +133,20 @@ e2e_colour_near() {
     done
 }
 
+# e2e_check_pixels IMAGE DESCRIPTION TOLERANCE "X,Y=RRGGBB"...: checks that each pixel is
+# within TOLERANCE of its colour (0: exactly it).
+e2e_check_pixels() {
+    local image=$1 description=$2 tolerance=$3 spot x y want got
+    shift 3
+    for spot in "$@"; do
+        x=${spot%%,*} y=${spot#*,} want=${spot#*=}
+        y=${y%=*}
+        got=$(e2e_pixel "$image" "$x" "$y")
+        e2e_check "$description: pixel $x,$y is $want (was $got)" \
+            e2e_colour_near "$got" "$want" "$tolerance"
+    done
+}
+
 # e2e_mask IMAGE GEOMETRY RRGGBB FUZZ OUT: a white-on-black mask of the pixels within FUZZ
 # (ImageMagick's colour distance, e.g. 10%) of the colour, in the region WxH+X+Y.
 e2e_mask() {

@@ -147,19 +147,9 @@ void PicturePreviewTest::shouldPlayAnAnimatedGifAtItsOwnTiming()
     QCOMPARE(mPreview->picture().size(), mPreview->contentsRect().size());
 
     const QList<ColourChange> changes = watchColours(*mPreview, 1700);
-    const QString seen = describe(changes);
-    QVERIFY2(changes.size() >= 4, qPrintable(seen));
-    const QList<QColor> order { Qt::red, Qt::green, Qt::blue, Qt::red };
-    for (int i = 0; i < 4; ++i)
-        QVERIFY2(changes[i].colour == order[i], qPrintable(seen));
-    // Each frame for its own delay; a loaded machine may show one late, but the delays lie far
-    // enough apart that one frame's cannot pass for another's.
-    const QList<int> delays { 100, 400, 1000 };
-    for (int i = 0; i < 3; ++i) {
-        const qint64 shown = changes[i + 1].atMs - changes[i].atMs;
-        QVERIFY2(shown >= delays[i] - 3, qPrintable(seen));
-        QVERIFY2(i == 2 || shown < delays[i + 1] - 3, qPrintable(seen));
-    }
+    QVERIFY2(testpictures::showInTurn(
+                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 3),
+        qPrintable(describe(changes)));
 }
 
 void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays_data()

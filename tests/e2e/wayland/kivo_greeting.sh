@@ -34,17 +34,9 @@ e2e_check "the window asks for full screen" grep -qE 'xdg_toplevel@[0-9]+\.set_f
 e2e_check "weston gives it the whole output" \
     grep -qE 'xdg_toplevel@[0-9]+\.configure\(1280, 720, ' "$log"
 
-for spot in "5 5 FF0000" "155 5 FFFF00" "75 115 FF0000"; do
-    read -r x y colour <<<"$spot"
-    got=$(e2e_pixel "$shot" "$x" "$y")
-    e2e_check "picture pixel $x,$y is $colour (was $got)" test "$got" = "$colour"
-done
+e2e_check_pixels "$shot" "picture" 0 5,5=FF0000 155,5=FFFF00 75,115=FF0000
 # Black just beyond the picture, where weston's panel would be, and in the far corner.
-for spot in "165 5" "640 10" "1275 715"; do
-    read -r x y <<<"$spot"
-    got=$(e2e_pixel "$shot" "$x" "$y")
-    e2e_check "black at $x,$y (was $got)" test "$got" = 000000
-done
+e2e_check_pixels "$shot" "black" 0 165,5=000000 640,10=000000 1275,715=000000
 blue=$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)
 e2e_check "the speech line shows near the bottom ($blue blue pixels)" test "$blue" -gt 100
 date=$(e2e_count "$shot" 400x120+880+0 C0FFC0 20%)
