@@ -94,8 +94,6 @@ void Form1::loadAndShow()
     platform::skipTaskbar(*this);
     compose();
     platform::showCoveringScreen(*this);
-    if (mFrames)
-        askForNextFrame(mFirstFrameDelay);
 }
 
 void Form1::showModal()
@@ -178,7 +176,7 @@ void Form1::compose()
     painter.end();
     mBackingStore.endPaint();
     if (isExposed())
-        mBackingStore.flush(all);
+        flush(all);
 }
 
 void Form1::takePicture()
@@ -239,7 +237,14 @@ void Form1::repaint(const QRect &area)
     painter.end();
     mBackingStore.endPaint();
     if (isExposed())
-        mBackingStore.flush(dirty);
+        flush(dirty);
+}
+
+void Form1::flush(const QRect &area)
+{
+    mBackingStore.flush(area);
+    if (mFlushRecorder)
+        mFlushRecorder(std::chrono::steady_clock::now(), area);
 }
 
 void Form1::paintFrame(QPainter &painter, const QRect &area)
@@ -272,9 +277,14 @@ void Form1::exposeEvent(QExposeEvent *)
 {
     if (!isExposed() || mBackingStore.size().isEmpty())
         return;
-    mBackingStore.flush(QRect(QPoint(0, 0), size()));
-    if (!std::exchange(mShown, true))
-        emit firstFrameShown();
+    flush(QRect(QPoint(0, 0), size()));
+    if (std::exchange(mShown, true))
+        return;
+    // The first frame of an animation counts its delay from when it is on the screen, however
+    // long the window system took to expose the window.
+    if (mFrames)
+        askForNextFrame(mFirstFrameDelay);
+    emit firstFrameShown();
 }
 
 void Form1::resizeEvent(QResizeEvent *)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "flushrecorder.h"
 #include "framefeed.h"
 #include "pictureload.h"
 #include "settingsfile.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <utility>
 
 class QPainter;
 class QTimer;
@@ -36,7 +38,7 @@ class DisplayLabel;
 // It paints itself: the whole first frame is composed before it is shown and flushed on the
 // first expose; afterwards only what a label or a frame of an animated picture changes is
 // redrawn. An animated picture plays from its first frame, shown with the first frame of the
-// window, each frame for its own delay, until the end.
+// window, each frame for its own delay from when it went to the screen, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -61,6 +63,9 @@ public:
     // Paints the window's current content, as loaded, into a new image of its size in device
     // pixels.
     [[nodiscard]] QImage renderFrame();
+
+    // recorder is told of every flush from now on (nothing, when empty).
+    void setFlushRecorder(FlushRecorder recorder) { mFlushRecorder = std::move(recorder); }
 
 signals:
     // The first tick of Timer3, 3000 ms after the load: the program should end at once. The
@@ -88,6 +93,7 @@ private:
     void askForNextFrame(std::chrono::milliseconds after);
     void showNextFrame();
     void repaint(const QRect &area);
+    void flush(const QRect &area);
     void paintFrame(QPainter &painter, const QRect &area);
     void paintContent(QPainter &painter, const QRect &area);
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
@@ -102,6 +108,7 @@ private:
     std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
+    FlushRecorder mFlushRecorder;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;

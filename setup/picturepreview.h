@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "flushrecorder.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace display {
 class FrameReader;
@@ -16,7 +19,8 @@ namespace setup {
 
 // The picture preview: a single-line border around a picture stretched to fill the whole box,
 // proportions not kept. Photos show upright as their orientation tag says; an animated picture
-// plays; transparent parts show what lies behind the box. It takes no focus.
+// plays, each frame painted at once when it is due; transparent parts show what lies behind the
+// box. It takes no focus.
 class PicturePreview : public QFrame
 {
     Q_OBJECT
@@ -34,6 +38,10 @@ public:
     // What shows now: at the size of the box inside the border (in device pixels), or null.
     [[nodiscard]] QImage picture() const { return mPicture; }
 
+    // recorder is told of every paint of the preview from now on (nothing, when empty); the
+    // window's flush follows each at once.
+    void setFlushRecorder(display::FlushRecorder recorder) { mFlushRecorder = std::move(recorder); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -44,6 +52,7 @@ private:
     QImage mPicture;
     std::unique_ptr<display::FrameReader> mFrames; // while an animation plays
     QTimer mFrameTimer;
+    display::FlushRecorder mFlushRecorder;
 };
 
 } // namespace setup

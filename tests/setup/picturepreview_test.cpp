@@ -11,6 +11,7 @@ using setup::PicturePreview;
 using testpictures::ColourChange;
 using testpictures::describe;
 using testpictures::GifFrame;
+using testpictures::ShownColours;
 
 namespace {
 
@@ -30,15 +31,17 @@ QList<QColor> quarterColours(const QImage &image)
         image.pixelColor(w / 4, 3 * h / 4), image.pixelColor(3 * w / 4, 3 * h / 4) };
 }
 
-// The colours the preview's picture takes in its middle over ms from now.
-QList<ColourChange> watchColours(const PicturePreview &preview, int ms)
+// The colours the preview paints in its middle from now on.
+ShownColours watchColours(PicturePreview &preview)
 {
-    return testpictures::watchColours(
+    ShownColours colours(
         [&preview] {
             const QImage shown = preview.picture();
             return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
         },
-        ms);
+        preview.contentsRect().center());
+    preview.setFlushRecorder(colours.recorder());
+    return colours;
 }
 
 } // namespace
@@ -143,12 +146,16 @@ void PicturePreviewTest::shouldPlayAnAnimatedGifAtItsOwnTiming()
 {
     const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
         { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QCOMPARE(mPreview->picture().size(), mPreview->contentsRect().size());
 
-    const QList<ColourChange> changes = watchColours(*mPreview, 1700);
+    // Red, green, blue and red again.
+    const QList<ColourChange> changes = colours.watch(5000, 4);
+    // Not a millisecond early: each frame's delay counts from its paint (a coarse timer would
+    // cut 100 ms by up to 5).
     QVERIFY2(testpictures::showInTurn(
-                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 3),
+                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 0),
         qPrintable(describe(changes)));
 }
 
@@ -168,10 +175,11 @@ void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays()
     QFETCH(int, plays);
     const QByteArray gif = testpictures::animatedGif(QSize(8, 8),
         { GifFrame { Qt::red, 3 }, GifFrame { Qt::green, 3 }, GifFrame { Qt::blue, 3 } }, loops);
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
 
     // Plays of 90 ms each.
-    const QList<ColourChange> changes = watchColours(*mPreview, 1200);
+    const QList<ColourChange> changes = colours.watch(1200);
     const QString seen = describe(changes);
     const qsizetype played = testpictures::countComings(changes, Qt::red);
     if (plays < 0) {
@@ -199,9 +207,10 @@ void PicturePreviewTest::shouldPlayOnPastABrokenFrame_data()
 void PicturePreviewTest::shouldPlayOnPastABrokenFrame()
 {
     QFETCH(QByteArray, gif);
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
 
-    const QList<ColourChange> changes = watchColours(*mPreview, 600);
+    const QList<ColourChange> changes = colours.watch(600);
     const QString seen = describe(changes);
     QVERIFY2(testpictures::countComings(changes, Qt::red) >= 2, qPrintable(seen));
     QVERIFY2(testpictures::countComings(changes, QColor()) == 0, qPrintable(seen));
@@ -217,7 +226,8 @@ void PicturePreviewTest::shouldStopPlayingWhenAnotherPictureLoads()
     QVERIFY(mPreview->loadPicture(
         testpictures::writePicture(*mDir, u"still.bmp"_s, testpictures::encoded(still, "BMP"))));
 
-    const QList<ColourChange> changes = watchColours(*mPreview, 300);
+    // From the paint of the still picture on.
+    const QList<ColourChange> changes = watchColours(*mPreview).watch(300);
     QVERIFY2(changes.size() == 1 && changes[0].colour == QColor(Qt::yellow),
         qPrintable(describe(changes)));
 }
