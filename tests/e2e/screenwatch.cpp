@@ -17,6 +17,7 @@
 // Ends with "end SAMPLES", exit code 0; 2 on bad arguments, 1 when the screen cannot be read.
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -155,11 +156,33 @@ bool near(std::uint32_t pixel, std::uint32_t colour, int tolerance)
     return true;
 }
 
-bool holds(const Spec &spec, const std::vector<std::uint32_t> &pixels)
+struct Region
+{
+    int x, y, w, h;
+};
+
+// The smallest region that holds every SPEC's: read in one request, so all of a sample's SPECs
+// see the screen at one moment.
+Region around(const std::vector<Spec> &specs)
+{
+    int left = specs[0].x, top = specs[0].y, right = left + specs[0].w, bottom = top + specs[0].h;
+    for (const Spec &spec : specs) {
+        left = std::min(left, spec.x);
+        top = std::min(top, spec.y);
+        right = std::max(right, spec.x + spec.w);
+        bottom = std::max(bottom, spec.y + spec.h);
+    }
+    return { left, top, right - left, bottom - top };
+}
+
+bool holds(const Spec &spec, const Region &region, const std::vector<std::uint32_t> &pixels)
 {
     long matches = 0;
-    for (const std::uint32_t pixel : pixels)
-        matches += near(pixel, spec.colour, spec.tolerance);
+    for (int y = spec.y; y < spec.y + spec.h; ++y) {
+        const std::uint32_t *row = pixels.data() + std::ptrdiff_t(y - region.y) * region.w;
+        for (int x = spec.x; x < spec.x + spec.w; ++x)
+            matches += near(row[x - region.x], spec.colour, spec.tolerance);
+    }
     return (matches >= spec.least) != spec.fewer;
 }
 
@@ -190,6 +213,7 @@ int main(int argc, char **argv)
     }
     const xcb_screen_t &screen = *xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
 
+    const Region region = around(options.specs);
     const long long start = nowMs();
     std::string last;
     long long lastAsked = 0;
@@ -199,16 +223,16 @@ int main(int argc, char **argv)
         const bool stop
             = (options.pid && ended(*options.pid)) || nowMs() - start > options.timeoutMs;
         const long long asked = nowMs();
-        std::string state;
-        for (const Spec &spec : options.specs) {
-            const auto pixels = readRegion(connection, screen.root, spec.x, spec.y, spec.w, spec.h);
-            if (!pixels) {
-                std::fputs("screenwatch: cannot read the screen\n", stderr);
-                return 1;
-            }
-            state += holds(spec, *pixels) ? " 1" : " 0";
-        }
+        const auto pixels
+            = readRegion(connection, screen.root, region.x, region.y, region.w, region.h);
         const long long arrived = nowMs();
+        if (!pixels) {
+            std::fputs("screenwatch: cannot read the screen\n", stderr);
+            return 1;
+        }
+        std::string state;
+        for (const Spec &spec : options.specs)
+            state += holds(spec, region, *pixels) ? " 1" : " 0";
         ++samples;
         if (state != last) {
             std::printf("%lld %lld%s\n", samples == 1 ? asked : lastAsked, arrived, state.c_str());

@@ -41,6 +41,20 @@ kivoset_wait_end() {
     wait "$KIVOSET_PID" || KIVOSET_EXIT=$?
 }
 
+# kivoset_shot_when SHOT SPEC...: SHOT is the screen as soon as every SPEC holds (as
+# e2e_screenwatch takes them), waiting up to 5 s while the program of kivoset_start runs; fails,
+# leaving no SHOT, if they never did.
+kivoset_shot_when() {
+    local shot=$1
+    shift
+    rm -f "$shot" "${shot%.png}.ppm"
+    e2e_screenwatch -p "$KIVOSET_PID" -w 5000 -f -o "${shot%.png}.ppm" "$@" \
+        >"${shot%.png}.changes" || return 1
+    [[ -s ${shot%.png}.ppm ]] || return 1
+    convert "${shot%.png}.ppm" "$shot"
+    rm -f "${shot%.png}.ppm"
+}
+
 # kivoset_visible TITLE_REGEX: whether a visible window with that title exists.
 kivoset_visible() {
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1

@@ -37,8 +37,7 @@ save_fails() {
         import -window root "$E2E_WORK/$what-box.png"
         xdotool windowfocus --sync "$box"
         xdotool key Return
-        sleep 0.3
-        e2e_check "$what: one error box, closed by OK" kivoset_gone '^エラー$'
+        e2e_check "$what: one error box, closed by OK" e2e_wait_until 3000 kivoset_gone '^エラー$'
     else
         e2e_check "$what: an error box titled エラー appeared" false
     fi
