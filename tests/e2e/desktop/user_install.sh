@@ -36,7 +36,6 @@ start=$(e2e_now_ms)
 gio launch ~/.config/autostart/kivo.desktop >"$E2E_WORK/launch.log" 2>&1 || true
 if window=$(e2e_wait_window 2500 --name '^Form1$'); then
     pid=$(xdotool getwindowpid "$window")
-    shot=$E2E_WORK/login.png
     # Whichever picture shows, once it does.
     e2e_screenwatch -p "$pid" -w 5000 -f -o "$E2E_WORK/login.ppm" '!1x1+5+5:000000:0:1' \
         >"$E2E_WORK/login.changes"
