@@ -128,8 +128,8 @@ struct FreeDeleter
 };
 using Image = std::unique_ptr<xcb_get_image_reply_t, FreeDeleter>;
 
-// The region's pixels as 0xRRGGBB, as a depth-24 X server (Xvfb among them) keeps them; none
-// when it cannot be read.
+// The region's pixels as 0x..RRGGBB, as a depth-24 X server (Xvfb among them) keeps them (the
+// top byte unused); none when it cannot be read.
 std::optional<std::vector<std::uint32_t>> readRegion(
     xcb_connection_t *connection, xcb_window_t root, int x, int y, int w, int h)
 {
@@ -140,10 +140,7 @@ std::optional<std::vector<std::uint32_t>> readRegion(
     if (!image || xcb_get_image_data_length(image.get()) != w * h * 4)
         return std::nullopt;
     const auto *data = reinterpret_cast<const std::uint32_t *>(xcb_get_image_data(image.get()));
-    std::vector<std::uint32_t> pixels(data, data + std::ptrdiff_t(w) * h);
-    for (std::uint32_t &pixel : pixels)
-        pixel &= 0xFFFFFF;
-    return pixels;
+    return std::vector<std::uint32_t>(data, data + std::ptrdiff_t(w) * h);
 }
 
 bool near(std::uint32_t pixel, std::uint32_t colour, int tolerance)
