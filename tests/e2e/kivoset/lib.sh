@@ -2,6 +2,21 @@
 # Shared by the kivoset scripts here, on top of the end-to-end tests' own lib.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
+# kivoset_reachable_prefix: a copy of the installed prefix in a folder of its own (removed on
+# exit) that every user can reach, so that as root the programs can run as nobody. Sets
+# KIVOSET_OWNER (that folder), KIVOSET_PREFIX (the copy in it) and KIVOSET_USER (nobody when
+# root, else empty).
+kivoset_reachable_prefix() {
+    KIVOSET_OWNER=$(mktemp -d)
+    # shellcheck disable=SC2064 # the folder as it is now
+    trap "rm -rf '$KIVOSET_OWNER'; e2e_stop_xvfb" EXIT
+    chmod 755 "$KIVOSET_OWNER"
+    KIVOSET_PREFIX=$KIVOSET_OWNER/prefix
+    e2e_copy_prefix "$KIVOSET_PREFIX"
+    KIVOSET_USER=
+    (($(id -u) != 0)) || KIVOSET_USER=nobody
+}
+
 # kivoset_start PREFIX FOLDER [USER]: starts PREFIX's bin/kivoset in the working folder FOLDER,
 # as USER if given, and waits for its dialog, which then gets the keyboard (there is no window
 # manager to give it). Sets KIVOSET_PID and KIVOSET_WINDOW; the program's output goes to

@@ -9,15 +9,10 @@ e2e_start_xvfb 1280x720
 
 # Root would be given a bus that nobody else gets, so as root the dialog runs as nobody, from a
 # folder nobody can reach.
-owner=$(mktemp -d)
-trap 'rm -rf "$owner"; e2e_stop_xvfb' EXIT
-chmod 755 "$owner"
-prefix=$owner/prefix
-e2e_copy_prefix "$prefix"
+kivoset_reachable_prefix
+owner=$KIVOSET_OWNER prefix=$KIVOSET_PREFIX user=$KIVOSET_USER
 folder=$prefix/lib/kivo
 e2e_write_settings "$folder/kivo.dat" "no bus" ""
-user=
-(($(id -u) != 0)) || user=nobody
 
 # autolaunched: the buses started for this X server, as dbus-launch passes DISPLAY on.
 autolaunched() {
@@ -33,7 +28,7 @@ autolaunched() {
 dialog_start_ms() {
     local start
     start=$(e2e_now_ms)
-    kivoset_start "$prefix" "$owner" $user
+    kivoset_start "$prefix" "$owner" "$user"
     echo $(($(e2e_now_ms) - start))
     xdotool key ctrl+x
     kivoset_wait_end 3000
