@@ -202,12 +202,12 @@ e2e_changes() {
 # state lasting MS, or STATE:<MS, at most MS (for what starts when the window appears, after the
 # program began to count), or STATE: for any time (the last). A time is known to within the
 # sampling spans of the two changes around it, measured in this run, and may be off by up to
-# 100 ms more: what comes on a program's timer, a loaded machine delivers tens of milliseconds
-# late; a rate off by a fifth or more stays outside.
+# 40 ms more: what comes on a program's timer, a loaded machine delivers late (on two CPUs under
+# full load, by 20 ms at most); a rate a tenth off fails.
 e2e_check_turns() {
     local description=$1 changes=$2
     shift 2
-    local allowance=100 early=() late=() states=() a b state
+    local allowance=40 early=() late=() states=() a b state
     while read -r a b state; do
         early+=("$a") late+=("$b") states+=("$state")
     done < <(e2e_changes "$changes")
