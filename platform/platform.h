@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 class QFile;
 class QWindow;
 
@@ -29,9 +31,32 @@ inline constexpr int twipsPerPixel = 15;
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);
 [[nodiscard]] QByteArray encodeLocal8(const QString &text);
 
+// The name the system's calls take for path; none for an empty path or one that holds a NUL,
+// which names no file (the system would read the name only up to the NUL). Every path opened
+// through this layer goes through here.
+[[nodiscard]] std::optional<QByteArray> fileSystemName(const QString &path);
+
 // Opens file (whose fileName() is set) read-only if it names a regular file. A FIFO, device or
-// folder fails at once, never blocking; file.errorString() then says why.
+// folder fails at once, never blocking.
 [[nodiscard]] bool openRegularFile(QFile &file);
+
+// Why a file operation failed: the system's error number (errno) and its words for it.
+// number is 0, and reason empty, on success.
+struct FileError
+{
+    int number = 0;
+    QString reason;
+};
+
+// Replaces the contents of the regular file at path (the file a symlink names, through one)
+// with bytes, or creates it. The new bytes go to a new file in the same folder, are written and
+// synced in full, and only then take the old one's name, so any failure (a full disk, a quota,
+// the file size limit, an I/O error, a read-only file system) leaves the old file byte for byte.
+// A file the user may not write is left as it is. Where the folder takes no new file but the
+// file itself may be written, the file is overwritten in place: not atomic, though a lack of
+// room still fails before anything changes. A save cut short leaves no file behind, or at most
+// one hidden ".NAME.new" beside it that the next save takes over.
+[[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
 // The primary screen's size in twips. Needs a QGuiApplication.
 [[nodiscard]] QSizeF screenSizeTwips();

@@ -41,8 +41,10 @@ bool openRegularFile(QFile &file)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; the type is then checked on
     // the descriptor itself, so nothing can be swapped in between.
-    const QByteArray name = QFile::encodeName(file.fileName());
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const std::optional<QByteArray> name = fileSystemName(file.fileName());
+    if (!name)
+        return false;
+    const int fd = ::open(name->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat status

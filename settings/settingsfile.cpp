@@ -4,7 +4,6 @@
 #include "platform.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace settings {
 
@@ -84,11 +83,8 @@ Settings readSettings()
 
 WriteResult writeSettingsFile(const QString &filePath, const Settings &settings)
 {
-    QSaveFile file(filePath);
-    const QByteArray bytes = serializeSettings(settings);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return { false, file.errorString() };
-    return { true, {} };
+    const platform::FileError error = platform::replaceFile(filePath, serializeSettings(settings));
+    return { error.number == 0, error.number, error.reason };
 }
 
 WriteResult writeSettings(const Settings &settings)

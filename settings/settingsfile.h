@@ -54,11 +54,13 @@ private:
 struct WriteResult
 {
     bool ok = false;
-    QString reason; // the system's words for the failure; empty on success
+    int error = 0; // the system's error number (errno) for the failure; 0 on success
+    QString reason; // the system's words for it; empty on success
 };
 
-// Replaces the file atomically (a temporary file in the same folder, then a rename): a failure
-// at any point leaves the old file whole.
+// Replaces the file as platform::replaceFile does: only a file written and synced in full takes
+// the old one's place, and any failure leaves the old file byte for byte and says why; in a
+// folder that takes no new file, a file the user may write is written in place.
 [[nodiscard]] WriteResult writeSettingsFile(const QString &filePath, const Settings &settings);
 [[nodiscard]] WriteResult writeSettings(const Settings &settings);
 

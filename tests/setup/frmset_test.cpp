@@ -423,12 +423,12 @@ private slots:
     void failedSaveShowsWhyAndKeepsTheDialog_data()
     {
         QTest::addColumn<bool>("button");
-        QTest::addColumn<bool>("readOnlyFolder"); // else kivo.dat is a folder
+        QTest::addColumn<bool>("readOnlyFolder"); // and file; else kivo.dat is a folder
 
         QTest::newRow("Ctrl+S, kivo.dat is a folder") << false << false;
         QTest::newRow("更　新, kivo.dat is a folder") << true << false;
-        QTest::newRow("Ctrl+S, read-only program folder") << false << true;
-        QTest::newRow("更　新, read-only program folder") << true << true;
+        QTest::newRow("Ctrl+S, read-only program folder and file") << false << true;
+        QTest::newRow("更　新, read-only program folder and file") << true << true;
     }
 
     void failedSaveShowsWhyAndKeepsTheDialog()
@@ -438,6 +438,8 @@ private slots:
         ProgramFolder program;
         if (readOnlyFolder) {
             QVERIFY(writeFile(program.settingsFile(), "old line\r\npic.bmp\r\n"));
+            // A file the user may write would be written in place.
+            QVERIFY(QFile::setPermissions(program.settingsFile(), QFile::ReadOwner));
             QVERIFY(QFile::setPermissions(program.path,
                 QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
             if (canWriteInto(program.path))
