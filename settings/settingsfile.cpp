@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 namespace settings {
 
 void SettingsReader::feed(QByteArrayView bytes)
@@ -47,10 +49,15 @@ Settings parseSettings(QByteArrayView bytes)
     return reader.finish();
 }
 
+QString lineBreaksAsSpaces(QString text)
+{
+    return text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
 QByteArray serializeSettings(const Settings &settings)
 {
-    return platform::encodeLocal8(settings.speechLine) + "\r\n"
-        + platform::encodeLocal8(settings.picturePath) + "\r\n";
+    return platform::encodeLocal8(lineBreaksAsSpaces(settings.speechLine)) + "\r\n"
+        + platform::encodeLocal8(lineBreaksAsSpaces(settings.picturePath)) + "\r\n";
 }
 
 QString settingsFilePath(const QString &programFolder)

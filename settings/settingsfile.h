@@ -38,7 +38,12 @@ private:
 
 [[nodiscard]] Settings parseSettings(QByteArrayView bytes);
 
-// Exactly what writeSettings stores: each value encoded and followed by CR LF, nothing else.
+// text with each line break (CR LF, CR or LF) made one space: what a value that must stay on
+// one line holds of it.
+[[nodiscard]] QString lineBreaksAsSpaces(QString text);
+
+// Exactly what writeSettings stores: each value on one line (lineBreaksAsSpaces), encoded and
+// followed by CR LF, nothing else. A line break inside a value would split it in two when read.
 [[nodiscard]] QByteArray serializeSettings(const Settings &settings);
 
 // The program folder followed by "/kivo.dat". A program in the root gives "//kivo.dat", which

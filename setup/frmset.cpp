@@ -12,6 +12,7 @@
 #include "picturepreview.h"
 #include "platform.h"
 #include "settingsfile.h"
+#include "speechbox.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -79,7 +80,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     mImage1 = place(
         new PicturePreview(client), QStringLiteral("Image1"), pixels(120, 2400, 2415, 1935));
     mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
-    mText1->setMaxLength(42);
+    mText1->setValidator(new SpeechLineValidator(mText1));
     mText1->installEventFilter(this);
     mDir1 = place(new FolderList(client), QStringLiteral("Dir1"), pixels(2640, 1920, 1935, 720));
     mFile1 = place(new FileList(picturePatterns.toString(), client), QStringLiteral("File1"),
@@ -237,8 +238,15 @@ void FrmSet::Dir1_Change()
 
 void FrmSet::File1_Click()
 {
-    mLabel1->setText(joinFolderAndName(mFile1->folder(), mFile1->fileName()));
-    mImage1->loadPicture(mLabel1->text());
+    const QString path = joinFolderAndName(mFile1->folder(), mFile1->fileName());
+    // The settings file holds the path on one line; saved, a line break would cut it.
+    if (path.contains(u'\r') || path.contains(u'\n')) {
+        showError(
+            QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path);
+        return;
+    }
+    mLabel1->setText(path);
+    mImage1->loadPicture(path);
 }
 
 bool FrmSet::save()
@@ -255,6 +263,8 @@ bool FrmSet::save()
 void FrmSet::showError(const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
+    // A path or the system's words, never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

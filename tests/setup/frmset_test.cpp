@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -293,6 +295,59 @@ private slots:
         text1->clear();
         commitText(text1, QString(50, u'あ'));
         QCOMPARE(text1->text(), QString(42, u'あ'));
+    }
+
+    void pastedLineBreaksAreSavedAsSpacesOnOneLine()
+    {
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "old\r\npic.bmp\r\n"));
+        Dialog dialog(program.path);
+        QLineEdit *text1 = dialog.text1();
+        text1->clear();
+        QApplication::clipboard()->setText(u"one\r\ntwo\nthree\rfour"_s);
+        QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text1->text(), u"one two three four"_s);
+        // Half a surrogate pair must not stay behind at the limit.
+        text1->clear();
+        commitText(text1, QString(41, u'あ') + u"𠮷𠮷"_s);
+        QCOMPARE(text1->text(), QString(41, u'あ') + u"𠮷"_s);
+        text1->setText(u"a\r\nb"_s);
+        QTest::keyClick(text1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(program.settingsFile()),
+            QByteArray("a b\r\n") + program.path.toUtf8() + "/pic.bmp\r\n");
+    }
+
+    void aFileWhoseNameBreaksTheLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("CR") << u"a\rb.bmp"_s;
+        QTest::newRow("LF") << u"a\nb.bmp"_s;
+    }
+
+    void aFileWhoseNameBreaksTheLineIsRefused()
+    {
+        QFETCH(QString, name);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+        QVERIFY(writeFile(program.path + u'/' + name, picture("BMP")));
+        const auto back
+            = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+        QDir::setCurrent(program.path);
+        Dialog dialog(program.path);
+        const QImage before = dialog.image1()->picture();
+        QVERIFY(!before.isNull());
+        setup::FileList *file1 = dialog.file1();
+        QListWidgetItem *item = file1->findItems(name, Qt::MatchExactly).value(0);
+        QVERIFY(item);
+
+        BoxAnswerer answerer;
+        QTest::mouseClick(
+            file1->viewport(), Qt::LeftButton, {}, file1->visualItemRect(item).center());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, u"エラー"_s);
+        QVERIFY(answerer.seen.first().text.contains(name));
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QCOMPARE(dialog.image1()->picture(), before);
     }
 
     void tabGoesRound()
