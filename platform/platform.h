@@ -29,6 +29,9 @@ inline constexpr int twipsPerPixel = 15;
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);
+// decodeLocal8 of bytes that may have been cut inside a character: that last part character
+// is dropped instead of decoding to U+FFFD.
+[[nodiscard]] QString decodeLocal8Prefix(QByteArrayView bytes);
 [[nodiscard]] QByteArray encodeLocal8(const QString &text);
 
 // The name the system's calls take for path; none for an empty path or one that holds a NUL,

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QWindow>
 
 #include <cstdio>
@@ -30,6 +31,13 @@ QString programFolder()
 QString decodeLocal8(QByteArrayView bytes)
 {
     return QString::fromLocal8Bit(bytes);
+}
+
+QString decodeLocal8Prefix(QByteArrayView bytes)
+{
+    // Stateful, and never flushed: an incomplete sequence at the end stays in the decoder.
+    QStringDecoder decoder(QStringDecoder::System);
+    return decoder.decode(bytes);
 }
 
 QByteArray encodeLocal8(const QString &text)

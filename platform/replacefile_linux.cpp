@@ -110,8 +110,7 @@ FileError overwrite(const QByteArray &name, QByteArrayView bytes)
         return failure(errno);
     if (!S_ISREG(status.st_mode))
         return failure(EINVAL);
-    if (!bytes.isEmpty() && ::fallocate(file.get(), 0, 0, bytes.size()) != 0
-        && errno != EOPNOTSUPP)
+    if (!bytes.isEmpty() && ::fallocate(file.get(), 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP)
         return failure(errno);
     if (::ftruncate(file.get(), bytes.size()) != 0)
         return failure(errno);

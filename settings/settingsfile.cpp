@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace settings {
@@ -26,11 +28,12 @@ void SettingsReader::feed(QByteArrayView bytes)
         }
         const qsizetype cr = bytes.indexOf('\r');
         QByteArray &line = mLinesStarted == 1 ? mSpeechLine : mPicturePath;
+        const qsizetype room = maxLineBytes - line.size();
         if (cr < 0) {
-            line.append(bytes);
+            line.append(bytes.first(std::min(room, bytes.size())));
             return;
         }
-        line.append(bytes.first(cr));
+        line.append(bytes.first(std::min(room, cr)));
         mLineOpen = false;
         mAfterCr = true;
         bytes = bytes.sliced(cr + 1);
@@ -39,7 +42,8 @@ void SettingsReader::feed(QByteArrayView bytes)
 
 Settings SettingsReader::finish() const
 {
-    return { platform::decodeLocal8(mSpeechLine), platform::decodeLocal8(mPicturePath) };
+    return { platform::decodeLocal8Prefix(mSpeechLine),
+        platform::decodeLocal8Prefix(mPicturePath) };
 }
 
 Settings parseSettings(QByteArrayView bytes)

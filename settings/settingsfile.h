@@ -21,10 +21,13 @@ struct Settings
 // Splits settings bytes into lines as they arrive: a CR or a CR LF ends a line, an LF alone is
 // an ordinary character, and a line end at the very end adds no line. The speech line is the
 // first line, even when empty; the picture path is the last line after it. Only those two lines
-// are kept, so memory does not follow the file's size.
+// are kept, and of each only its first maxLineBytes bytes (a character cut there is dropped
+// whole), so memory does not follow the file's size, and time only grows with it.
 class SettingsReader
 {
 public:
+    static constexpr qsizetype maxLineBytes = 64 * 1024;
+
     void feed(QByteArrayView bytes);
     [[nodiscard]] Settings finish() const;
 

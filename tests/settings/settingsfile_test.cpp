@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -157,6 +158,7 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Settings)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Owners)
 
@@ -168,6 +170,8 @@ private slots:
     void shouldSplitLinesByTheReadingRules_data();
     void shouldSplitLinesByTheReadingRules();
     void shouldGiveTheSameValuesWhateverTheChunking();
+    void shouldCutALongLineAndStillFindEveryLineEnd_data();
+    void shouldCutALongLineAndStillFindEveryLineEnd();
     void shouldWriteExactBytes_data();
     void shouldWriteExactBytes();
     void shouldReadBackWhatWasWritten();
@@ -244,6 +248,39 @@ void SettingsFileTest::shouldGiveTheSameValuesWhateverTheChunking()
     QCOMPARE(whole, (Settings { u"朝"_s, u"/p/写.jpg"_s }));
 }
 
+void SettingsFileTest::shouldCutALongLineAndStillFindEveryLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Settings>("read");
+
+    const qsizetype cap = settings::SettingsReader::maxLineBytes;
+    const QByteArray full(cap, 'x');
+    QTest::newRow("a line of the cap stays whole") << full + "\r\n/p\r\n"
+                                                   << Settings { QString(cap, u'x'), u"/p"_s };
+    QTest::newRow("a longer line is cut; the next line is still the picture path") << full
+            + "yyy\r\n/p\r\n" << Settings { QString(cap, u'x'), u"/p"_s };
+    QTest::newRow("a character across the cap goes whole") << full.first(cap - 1)
+            + "あ\r\n/p\r\n" << Settings { QString(cap - 1, u'x'), u"/p"_s };
+    QTest::newRow("the last line wins after a cut one")
+        << "s\r\n" + QByteArray(3 * cap, 'y') + "\r\n/last" << Settings { u"s"_s, u"/last"_s };
+    QTest::newRow("a cut last line")
+        << "s\r\n/a\r" + full + "zz" << Settings { u"s"_s, QString(cap, u'x') };
+}
+
+void SettingsFileTest::shouldCutALongLineAndStillFindEveryLineEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Settings, read);
+
+    const qsizetype cap = settings::SettingsReader::maxLineBytes;
+    for (const qsizetype chunk : { qsizetype(7), cap - 1, cap, cap + 1, bytes.size() }) {
+        settings::SettingsReader reader;
+        for (qsizetype at = 0; at < bytes.size(); at += chunk)
+            reader.feed(QByteArrayView(bytes).sliced(at, std::min(chunk, bytes.size() - at)));
+        QCOMPARE(reader.finish(), read);
+    }
+}
+
 void SettingsFileTest::shouldWriteExactBytes_data()
 {
     QTest::addColumn<QString>("speech");
@@ -254,6 +291,8 @@ void SettingsFileTest::shouldWriteExactBytes_data()
     QTest::newRow("values unchanged, CR LF after each")
         << u" Hello & bye "_s << u"/home/u/a b.jpg"_s
         << QByteArray(" Hello & bye \r\n/home/u/a b.jpg\r\n");
+    QTest::newRow("line breaks in a value become spaces")
+        << u"a\r\nb\rc\nd"_s << u"/p/\n.jpg"_s << QByteArray("a b c d\r\n/p/ .jpg\r\n");
     QTest::newRow("UTF-8, no byte-order mark")
         << u"良い一日を"_s << u"/写真/朝.jpg"_s << QByteArray("良い一日を\r\n/写真/朝.jpg\r\n");
 }
