@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QTextDocument>
 
 namespace setup {
 
@@ -47,7 +48,8 @@ QString FolderList::setPath(const QString &path)
                                       : new QTreeWidgetItem(chain.at(entry.depth - 1));
         item->setText(0, entry.name);
         item->setData(0, pathRole, entry.path);
-        item->setToolTip(0, entry.path);
+        // A tooltip that looks like markup is shown as markup: a folder's name never is.
+        item->setToolTip(0, Qt::convertFromPlainText(entry.path, Qt::WhiteSpaceNoWrap));
         chain.resize(entry.depth);
         chain.append(item);
         if (entry.path == mPath)

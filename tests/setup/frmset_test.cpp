@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <optional>
@@ -91,6 +92,7 @@ struct SeenBox
     QMessageBox::Icon icon;
     QString text;
     qsizetype buttons;
+    Qt::TextFormat format;
 };
 
 // While it lives, answers every message box that opens with OK, noting what each one showed.
@@ -103,7 +105,8 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size() });
+            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size(),
+                box->textFormat() });
             box->button(QMessageBox::Ok)->click();
         });
         mTimer.start(10);
@@ -346,8 +349,24 @@ private slots:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen.first().title, u"エラー"_s);
         QVERIFY(answerer.seen.first().text.contains(name));
+        QCOMPARE(answerer.seen.first().format, Qt::PlainText);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), before);
+    }
+
+    void aFolderNameThatLooksLikeMarkupShowsAsItIs()
+    {
+        QTemporaryDir root;
+        const QString name = u"<font color=red size=7>X & <b>y"_s;
+        QVERIFY(QDir(root.path()).mkdir(name));
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        QCOMPARE(dialog.dir1()->setPath(root.path()), QString());
+        QTreeWidgetItem *item = folderItem(dialog.dir1(), name);
+        QVERIFY(item);
+        QTextDocument shown;
+        shown.setHtml(item->toolTip(0));
+        QCOMPARE(shown.toPlainText(), root.path() + u'/' + name);
     }
 
     void tabGoesRound()
@@ -522,6 +541,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, 1);
         QCOMPARE(box.text, expectedReason);
+        QCOMPARE(box.format, Qt::PlainText);
         QVERIFY(dialog.window.isVisible());
         QCOMPARE(dialog.ends.count(), 0);
         QCOMPARE(dialog.text1()->text(), u"消えては困る"_s);
