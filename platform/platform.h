@@ -43,6 +43,11 @@ inline constexpr int twipsPerPixel = 15;
 // folder fails at once, never blocking.
 [[nodiscard]] bool openRegularFile(QFile &file);
 
+// Moves the read position of file (opened by openRegularFile) past the hole it stands in, if
+// any: a stretch of a sparse file that reads as zero bytes and has no storage. It goes to the
+// next data, or to the end of the file.
+void skipHole(QFile &file);
+
 // Why a file operation failed: the system's error number (errno) and its words for it.
 // number is 0, and reason empty, on success.
 struct FileError

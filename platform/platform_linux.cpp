@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,18 @@ bool openRegularFile(QFile &file)
         return false;
     }
     return true;
+}
+
+void skipHole(QFile &file)
+{
+    const qint64 at = file.pos();
+    const off_t data = ::lseek(file.handle(), at, SEEK_DATA);
+    // No data after the position (ENXIO): the rest of the file is a hole. On any other failure
+    // the position stays, and the hole is read.
+    if (data >= 0)
+        (void)file.seek(data);
+    else
+        (void)file.seek(errno == ENXIO ? file.size() : at);
 }
 
 QSizeF screenSizeTwips()

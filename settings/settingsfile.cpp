@@ -40,6 +40,11 @@ void SettingsReader::feed(QByteArrayView bytes)
     }
 }
 
+bool SettingsReader::lineFull() const
+{
+    return mLineOpen && (mLinesStarted == 1 ? mSpeechLine : mPicturePath).size() >= maxLineBytes;
+}
+
 Settings SettingsReader::finish() const
 {
     return { platform::decodeLocal8Prefix(mSpeechLine),
@@ -83,8 +88,12 @@ Settings readSettingsFile(const QString &filePath)
     // Large reads: a file of a gigabyte reads in a tenth of the time it takes in 64 KiB ones.
     QByteArray buffer(1024 * 1024, Qt::Uninitialized);
     qint64 got = 0;
-    while ((got = file.read(buffer.data(), buffer.size())) > 0)
+    while ((got = file.read(buffer.data(), buffer.size())) > 0) {
         reader.feed(QByteArrayView(buffer).first(got));
+        // The zero bytes of a hole hold no CR: a sparse file of a terabyte takes no time.
+        if (reader.lineFull())
+            platform::skipHole(file);
+    }
     return reader.finish();
 }
 

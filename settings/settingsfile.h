@@ -31,6 +31,9 @@ public:
     void feed(QByteArrayView bytes);
     [[nodiscard]] Settings finish() const;
 
+    // Whether the line being read keeps no more bytes: until it ends, only a CR matters.
+    [[nodiscard]] bool lineFull() const;
+
 private:
     QByteArray mSpeechLine;
     QByteArray mPicturePath;

@@ -172,6 +172,8 @@ private slots:
     void shouldGiveTheSameValuesWhateverTheChunking();
     void shouldCutALongLineAndStillFindEveryLineEnd_data();
     void shouldCutALongLineAndStillFindEveryLineEnd();
+    void shouldReadASparseFileAsItsBytes_data();
+    void shouldReadASparseFileAsItsBytes();
     void shouldWriteExactBytes_data();
     void shouldWriteExactBytes();
     void shouldReadBackWhatWasWritten();
@@ -279,6 +281,38 @@ void SettingsFileTest::shouldCutALongLineAndStillFindEveryLineEnd()
             reader.feed(QByteArrayView(bytes).sliced(at, std::min(chunk, bytes.size() - at)));
         QCOMPARE(reader.finish(), read);
     }
+}
+
+void SettingsFileTest::shouldReadASparseFileAsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray full(settings::SettingsReader::maxLineBytes + 10, 'x');
+    QTest::newRow("a hole in a full line") << "s\r\n" + full << QByteArray("tail\r\n/pic\r\n");
+    QTest::newRow("a hole that starts a line") << QByteArray("s\r\n/a\r") << QByteArray("\n/p");
+    QTest::newRow("a hole to the end") << "s\r\n" + full << QByteArray();
+    QTest::newRow("a hole in a short line") << QByteArray("s\r\nab") << QByteArray("c\r\n");
+}
+
+void SettingsFileTest::shouldReadASparseFileAsItsBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    // The hole reads as zero bytes, which the reader takes like any others.
+    const qint64 hole = 8 * 1024 * 1024;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"kivo.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(before), before.size());
+    QVERIFY(file.resize(before.size() + hole));
+    QVERIFY(file.seek(before.size() + hole));
+    QCOMPARE(file.write(after), after.size());
+    file.close();
+    QCOMPARE(settings::readSettingsFile(path),
+        settings::parseSettings(before + QByteArray(hole, '\0') + after));
 }
 
 void SettingsFileTest::shouldWriteExactBytes_data()
