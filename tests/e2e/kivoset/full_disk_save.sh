@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: MIT
+# The installed kivoset in a program folder on a full file system: Ctrl+S shows the "エラー" box
+# with the system's reason, the dialog stays with the edit and kivo.dat keeps its bytes; once
+# there is room, Ctrl+S saves the kept edit and ends the program. The file system is a tmpfs of
+# the test's own, in a mount namespace of its own, so it needs root (as CI runs).
+source "$(dirname "$0")/lib.sh"
+if (($(id -u) != 0)); then
+    echo "ok - skipped: mounting a file system needs root"
+    exit 0
+fi
+if [[ -z ${KIVO_E2E_OWN_MOUNTS:-} ]]; then
+    exec env KIVO_E2E_OWN_MOUNTS=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+e2e_init "$@"
+e2e_start_xvfb 1280x720
+
+disk=$E2E_WORK/disk
+mkdir "$disk"
+mount -t tmpfs -o size=64m tmpfs "$disk"
+prefix=$disk/prefix
+e2e_copy_prefix "$prefix"
+folder=$prefix/lib/kivo
+e2e_write_settings "$folder/kivo.dat" "saved before" "$folder/none.bmp"
+cp "$folder/kivo.dat" "$E2E_WORK/before.dat"
+head -c 64m /dev/zero >"$disk/filler" 2>/dev/null || true
+
+kivoset_start "$prefix" "$E2E_WORK"
+xdotool key ctrl+a
+xdotool type 'lost edit?'
+xdotool key ctrl+s
+if box=$(e2e_wait_window 3000 --name '^エラー$'); then
+    import -window root "$E2E_WORK/full-disk-box.png"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    sleep 0.3
+    e2e_check "Ctrl+S on a full disk: one error box, closed by OK" kivoset_gone '^エラー$'
+else
+    e2e_check "Ctrl+S on a full disk: an error box titled エラー appeared" false
+fi
+e2e_check "the dialog stays" kivoset_visible '^Kivo\.\.\.Set$'
+e2e_check "kivo.dat keeps its bytes" cmp -s "$folder/kivo.dat" "$E2E_WORK/before.dat"
+e2e_check "no file is left beside it" test "$(ls -A "$folder" | grep -c kivo.dat)" -eq 1
+
+rm "$disk/filler"
+xdotool windowfocus --sync "$KIVOSET_WINDOW"
+xdotool key ctrl+s
+kivoset_wait_end 3000
+e2e_check "Ctrl+S with room: the program ends (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
+e2e_check "Ctrl+S with room: kivo.dat holds the kept edit" \
+    kivoset_file_is "$folder/kivo.dat" "lost edit?\r\n$folder/none.bmp\r\n"
+
+umount "$disk"
+e2e_finish
