@@ -86,7 +86,7 @@ Settings readSettingsFile(const QString &filePath)
         return {};
     SettingsReader reader;
     // Large reads: a file of a gigabyte reads in a tenth of the time it takes in 64 KiB ones.
-    QByteArray buffer(1024 * 1024, Qt::Uninitialized);
+    QByteArray buffer(qsizetype(1024) * 1024, Qt::Uninitialized);
     qint64 got = 0;
     while ((got = file.read(buffer.data(), buffer.size())) > 0) {
         reader.feed(QByteArrayView(buffer).first(got));

@@ -26,7 +26,7 @@ struct Settings
 class SettingsReader
 {
 public:
-    static constexpr qsizetype maxLineBytes = 64 * 1024;
+    static constexpr qsizetype maxLineBytes = qsizetype(64) * 1024;
 
     void feed(QByteArrayView bytes);
     [[nodiscard]] Settings finish() const;

@@ -114,7 +114,7 @@ public:
     // is 0755, so only its owner may add files. Returns kivo.dat's path.
     QString prepare(const Owners &owners, const QByteArray &bytes)
     {
-        const QString path = settings::settingsFilePath(folder());
+        QString path = settings::settingsFilePath(folder());
         if (!QDir(mRoot.path()).mkdir(u"prog"_s))
             return {};
         writeAll(path, bytes);
@@ -301,7 +301,7 @@ void SettingsFileTest::shouldReadASparseFileAsItsBytes()
     QFETCH(QByteArray, after);
 
     // The hole reads as zero bytes, which the reader takes like any others.
-    const qint64 hole = 8 * 1024 * 1024;
+    const qint64 hole = qint64(8) * 1024 * 1024;
     QTemporaryDir folder;
     const QString path = folder.filePath(u"kivo.dat"_s);
     QFile file(path);
