@@ -8,15 +8,6 @@ using setup::SpeechBoxText;
 
 Q_DECLARE_METATYPE(SpeechBoxText)
 
-namespace {
-
-QString times(qsizetype count, const QString &text)
-{
-    return text.repeated(count);
-}
-
-} // namespace
-
 class SpeechBoxTest : public QObject
 {
     Q_OBJECT
@@ -82,7 +73,7 @@ void SpeechBoxTest::shouldCountWhatTheUserSeesAsOneCharacter()
     QCOMPARE(setup::speechBoxText(full, full.size()), (SpeechBoxText { full, full.size() }));
     const QString over = QString(42, u'あ') + character;
     QCOMPARE(setup::speechBoxText(over, over.size()), (SpeechBoxText { QString(42, u'あ'), 42 }));
-    const QString pasted = QString(21, u'あ') + times(2, character) + QString(20, u'い');
+    const QString pasted = QString(21, u'あ') + character.repeated(2) + QString(20, u'い');
     const qsizetype after = 21 + 2 * character.size();
     QCOMPARE(setup::speechBoxText(pasted, after),
         (SpeechBoxText {

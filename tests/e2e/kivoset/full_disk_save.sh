@@ -28,15 +28,7 @@ kivoset_start "$prefix" "$E2E_WORK"
 xdotool key ctrl+a
 xdotool type 'lost edit?'
 xdotool key ctrl+s
-if box=$(e2e_wait_window 3000 --name '^エラー$'); then
-    import -window root "$E2E_WORK/full-disk-box.png"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    sleep 0.3
-    e2e_check "Ctrl+S on a full disk: one error box, closed by OK" kivoset_gone '^エラー$'
-else
-    e2e_check "Ctrl+S on a full disk: an error box titled エラー appeared" false
-fi
+kivoset_answer_error_box "Ctrl+S on a full disk"
 e2e_check "the dialog stays" kivoset_visible '^Kivo\.\.\.Set$'
 e2e_check "kivo.dat keeps its bytes" cmp -s "$folder/kivo.dat" "$E2E_WORK/before.dat"
 e2e_check "no file is left beside it" test "$(ls -A "$folder" | grep -c kivo.dat)" -eq 1
