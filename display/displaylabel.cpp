@@ -3,6 +3,7 @@
 
 #include "displaylayout.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -32,6 +33,12 @@ void DisplayLabel::setCaption(const QString &caption)
     mDrawing.reset();
     if (mVisible)
         emit changed(mGeometry);
+    // Readers read the caption as the label's name. Before accessibility is up (the greeting's
+    // load step) there is no one to tell.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void DisplayLabel::setGeometry(const QRectF &twips)

@@ -21,6 +21,8 @@ namespace {
 // picture path cannot hold the greeting beyond its three seconds.
 constexpr std::chrono::milliseconds pictureDeadline { 2000 };
 
+constexpr int timer3IntervalMs = 3000;
+
 QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
 {
     QFont font(family);
@@ -39,11 +41,12 @@ Form1::Form1(Banner banner, QString settingsFile)
     setObjectName(QStringLiteral("Form1"));
     setTitle(QStringLiteral("Form1"));
     setFlag(Qt::FramelessWindowHint);
+    installAccessibility();
 
     const bool withBanner = banner == Banner::With;
     if (withBanner)
         mTimer1 = makeTimer(QStringLiteral("Timer1"), 500);
-    mTimer3 = makeTimer(QStringLiteral("Timer3"), 3000);
+    mTimer3 = makeTimer(QStringLiteral("Timer3"), timer3IntervalMs);
     mTimer2 = makeTimer(QStringLiteral("Timer2"), 30);
 
     const QFont speechFont = designFont(QStringLiteral("ＭＳ 明朝"), 20.25, QFont::Bold);
@@ -82,6 +85,20 @@ QTimer *Form1::makeTimer(const QString &name, int intervalMs)
     return timer;
 }
 
+QList<DisplayLabel *> Form1::readableLabels() const
+{
+    QList<DisplayLabel *> labels;
+    if (mLabel1)
+        labels.append(mLabel1);
+    labels.append({ mUnsei, mLblDate });
+    return labels;
+}
+
+QAccessibleInterface *Form1::accessibleRoot() const
+{
+    return QAccessible::queryAccessibleInterface(const_cast<Form1 *>(this));
+}
+
 std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
 {
     return { mLblDate, mUnsei2, mUnsei, mLabel1 };
@@ -96,6 +113,11 @@ void Form1::loadAndShow()
     platform::showCoveringScreen(*this);
     if (mFrames)
         askForNextFrame(mFirstFrameDelay);
+}
+
+std::chrono::steady_clock::time_point Form1::endDue() const
+{
+    return mLoaded + std::chrono::milliseconds(timer3IntervalMs);
 }
 
 void Form1::showModal()
@@ -273,8 +295,10 @@ void Form1::exposeEvent(QExposeEvent *)
     if (!isExposed() || mBackingStore.size().isEmpty())
         return;
     mBackingStore.flush(QRect(QPoint(0, 0), size()));
-    if (!std::exchange(mShown, true))
+    if (!std::exchange(mShown, true)) {
         emit firstFrameShown();
+        mAnnouncement.announce(mUnsei);
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent *)
