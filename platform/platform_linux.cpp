@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 
+#include "mounttable.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -59,6 +66,154 @@ bool openRegularFile(QFile &file)
         return false;
     }
     return true;
+}
+
+FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
+    const std::function<bool(QStringView name)> &keepFile)
+{
+    FolderEntries entries;
+    DIR *folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder) {
+        entries.error = errno;
+        return entries;
+    }
+    opened();
+    const int descriptor = ::dirfd(folder);
+    while (entries.folders.size() + entries.files.size() < maxFolderNames) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (!entry) {
+            entries.error = errno;
+            break;
+        }
+        if (entry->d_name[0] == '.')
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {
+            struct stat status
+            {
+            };
+            if (::fstatat(descriptor, entry->d_name, &status, 0) != 0)
+                continue;
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            entries.folders.append(QFile::decodeName(entry->d_name));
+        } else if (type == DT_REG && keepFile) {
+            QString name = QFile::decodeName(entry->d_name);
+            if (keepFile(name))
+                entries.files.append(std::move(name));
+        }
+    }
+    ::closedir(folder);
+    return entries;
+}
+
+QString errorText(int error, const QString &path)
+{
+    const char *text = nullptr;
+    switch (error) {
+    case ENOENT:
+        text = "「%1」が見つかりません。";
+        break;
+    case EACCES:
+    case EPERM:
+        text = "「%1」へのアクセスが許可されていません。";
+        break;
+    case ENOSPC:
+        text = "「%1」のあるディスクがいっぱいです。";
+        break;
+    case EDQUOT:
+        text = "「%1」のあるディスクで使える容量を超えました。";
+        break;
+    case EROFS:
+        text = "「%1」は読み取り専用のディスクにあります。";
+        break;
+    case EIO:
+        text = "「%1」を読み書きできません（ディスクの入出力エラー）。";
+        break;
+    case ENOTDIR:
+        text = "「%1」はフォルダーではありません。";
+        break;
+    case EISDIR:
+        text = "「%1」はフォルダーです。";
+        break;
+    case ENOMEDIUM:
+        text = "「%1」にメディアが入っていません。";
+        break;
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+        text = "「%1」が応答しません。";
+        break;
+    default:
+        break;
+    }
+    if (text)
+        return QString::fromUtf8(text).arg(path);
+    // strerror's words follow the user's locale (LC_MESSAGES), English where none is set.
+    char buffer[256] = {};
+    return QStringLiteral("「%1」: %2")
+        .arg(path, decodeLocal8(::strerror_r(error, buffer, sizeof buffer)));
+}
+
+namespace {
+
+// Volume labels by device, from udev's links in /dev (devtmpfs, which always answers).
+QHash<QString, QString> deviceLabels(const QList<Mount> &mounts)
+{
+    QHash<QString, QString> byDevice;
+    const QDir links(QStringLiteral("/dev/disk/by-label"));
+    for (const QString &link : links.entryList(QDir::System | QDir::Files)) {
+        const QString device = QFileInfo(links.filePath(link)).canonicalFilePath();
+        if (!device.isEmpty())
+            byDevice.insert(device, labelFromLinkName(QFile::encodeName(link)));
+    }
+    QHash<QString, QString> bySource;
+    for (const Mount &mount : mounts) {
+        if (!mount.source.startsWith(QLatin1String("/dev/")))
+            continue;
+        const QString label = byDevice.value(QFileInfo(mount.source).canonicalFilePath());
+        if (!label.isEmpty())
+            bySource.insert(mount.source, label);
+    }
+    return bySource;
+}
+
+QString userName()
+{
+    passwd entry {};
+    passwd *found = nullptr;
+    char buffer[4096] = {};
+    if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return decodeLocal8(found->pw_name);
+}
+
+} // namespace
+
+QList<Volume> mountedVolumes()
+{
+    // A table larger than this would be a machine with tens of thousands of mounts; what was
+    // read still lists the first of them.
+    constexpr qint64 maxTableSize = 16 * 1024 * 1024;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    QByteArray text;
+    if (table.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        while (text.size() < maxTableSize) {
+            const QByteArray chunk = table.read(64 * 1024);
+            if (chunk.isEmpty())
+                break;
+            text += chunk;
+        }
+    }
+    const QList<Mount> mounts = parseMountInfo(text);
+    QList<Volume> volumes
+        = volumesOfMounts(mounts, QDir::homePath(), userName(), deviceLabels(mounts));
+    if (volumes.isEmpty() || volumes.first().root != QLatin1String("/"))
+        volumes.prepend({ QStringLiteral("/"), {} });
+    return volumes;
 }
 
 QSizeF screenSizeTwips()

@@ -3,22 +3,27 @@
 
 #include "platform.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <vector>
 
 namespace setup {
 
-bool matchesPatternList(const QString &name, QStringView patternList)
+PatternList::PatternList(QStringView patternList)
 {
-    for (const QStringView pattern : patternList.tokenize(u';')) {
-        if (pattern.isEmpty())
-            continue;
-        const auto expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-        if (expression.match(name).hasMatch())
-            return true;
+    for (const QStringView pattern : patternList.tokenize(u';', Qt::SkipEmptyParts)) {
+        if (pattern.startsWith(u'*'))
+            mEndings.append(pattern.sliced(1).toString());
+        else
+            mNames.append(pattern.toString());
     }
-    return false;
+}
+
+bool PatternList::matches(QStringView name) const
+{
+    return std::any_of(mEndings.begin(), mEndings.end(),
+               [name](const QString &ending) { return name.endsWith(ending, Qt::CaseInsensitive); })
+        || std::any_of(mNames.begin(), mNames.end(),
+            [name](const QString &whole) { return name.compare(whole, Qt::CaseInsensitive) == 0; });
 }
 
 QString joinFolderAndName(const QString &folder, const QString &name)
@@ -30,12 +35,27 @@ QString joinFolderAndName(const QString &folder, const QString &name)
 
 QStringList sortedCaseless(QStringList names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        if (const int caseless = a.compare(b, Qt::CaseInsensitive))
+    // Each name is folded once, not at every comparison: a plain comparison of folded names
+    // orders them as a caseless one does.
+    struct Keyed
+    {
+        QString folded;
+        qsizetype index;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.push_back({ names.at(i).toCaseFolded(), i });
+    std::sort(keys.begin(), keys.end(), [&names](const Keyed &a, const Keyed &b) {
+        if (const int caseless = QStringView(a.folded).compare(QStringView(b.folded)))
             return caseless < 0;
-        return a < b;
+        return names.at(a.index) < names.at(b.index);
     });
-    return names;
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const Keyed &key : keys)
+        sorted.append(std::move(names[key.index]));
+    return sorted;
 }
 
 QList<FolderEntry> folderListEntries(const QString &path, const QStringList &subfolders)

@@ -1,49 +1,55 @@
 // SPDX-License-Identifier: MIT
 #include "filelist.h"
 
-#include "chooserlogic.h"
-#include "foldercontents.h"
-
 namespace setup {
 
-FileList::FileList(QString patternList, QWidget *parent)
-    : QListWidget(parent)
-    , mPatternList(std::move(patternList))
+FileList::FileList(QStringView patternList, QWidget *parent)
+    : QListView(parent)
+    , mPatterns(patternList)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one height are laid out without asking each row its size.
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!selectedItems().isEmpty())
+    setModel(&mNames);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (selectionModel()->hasSelection())
             emit nameSelected();
     });
+    connect(&mReader, &FolderReader::finished, this, &FileList::fill);
 }
 
 void FileList::setFolder(const QString &folder)
 {
     mFolder = folder;
-    QStringList names;
-    for (const QString &name : readFolder(folder).files) {
-        if (matchesPatternList(name, mPatternList))
-            names.append(name);
+    mReader.start(folder, mPatterns);
+    if (mReader.isReading()) {
+        mNames.setStringList({});
+        setCursor(Qt::BusyCursor);
     }
-    clear();
-    addItems(sortedCaseless(names));
+}
+
+void FileList::fill(const FolderContents &contents)
+{
+    unsetCursor();
+    mNames.setStringList(contents.files);
+    emit filled();
 }
 
 QString FileList::fileName() const
 {
-    const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
 void FileList::focusInEvent(QFocusEvent *event)
 {
-    QListWidget::focusInEvent(event);
+    QListView::focusInEvent(event);
     // Qt puts the cursor on the first name when the list gets the focus with nothing
     // selected; then Down would select the second name and Home none at all. Without the
     // cursor, the first key that moves selects the name it lands on.
-    if (selectedItems().isEmpty())
-        setCurrentItem(nullptr);
+    if (!selectionModel()->hasSelection())
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
 } // namespace setup

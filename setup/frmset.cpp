@@ -82,7 +82,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     mText1->setMaxLength(42);
     mText1->installEventFilter(this);
     mDir1 = place(new FolderList(client), QStringLiteral("Dir1"), pixels(2640, 1920, 1935, 720));
-    mFile1 = place(new FileList(picturePatterns.toString(), client), QStringLiteral("File1"),
+    mFile1 = place(new FileList(picturePatterns, client), QStringLiteral("File1"),
         pixels(2640, 2760, 1935, 1530));
     mDrive1 = place(
         new DriveList(volumes, client), QStringLiteral("Drive1"), pixels(240, 1920, 2295, 300));
@@ -106,8 +106,8 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     connect(mDir1, &FolderList::changed, this, &FrmSet::Dir1_Change);
     connect(mFile1, &FileList::nameSelected, this, &FrmSet::File1_Click);
 
-    if (!mDir1->setPath(QDir::currentPath()).isEmpty())
-        (void)mDir1->setPath(QDir::rootPath());
+    mDir1->setPath(
+        QDir::currentPath(), [this](const QString &) { mDir1->setPath(QDir::rootPath()); });
 
     Form_Load();
     mText1->setFocus();
@@ -215,13 +215,13 @@ void FrmSet::Drive1_Change()
 {
     const QString remembered = volumeHolding(mDir1->path(), mDrive1->roots());
     const QString chosen = mDrive1->drive();
-    const QString reason = mDir1->setPath(mFolderOnVolume.value(chosen, chosen));
-    if (reason.isEmpty())
-        return;
-    showError(reason);
-    // A change of its own: it reopens the folder still open, and fails at most once more,
-    // as choosing the same volume again changes nothing.
-    mDrive1->setDrive(remembered);
+    mDir1->setPath(
+        mFolderOnVolume.value(chosen, chosen), [this, remembered](const QString &reason) {
+            showError(reason);
+            // A change of its own: it reopens the folder still open, and fails at most once more,
+            // as choosing the same volume again changes nothing.
+            mDrive1->setDrive(remembered);
+        });
 }
 
 void FrmSet::Dir1_Change()

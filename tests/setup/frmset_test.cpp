@@ -2,12 +2,12 @@
 #include "displaylabel.h"
 #include "drivelist.h"
 #include "filelist.h"
-#include "foldercontents.h"
 #include "folderlist.h"
 #include "form1.h"
 #include "form2.h"
 #include "frmset.h"
 #include "picturepreview.h"
+#include "platform.h"
 #include "settingsfile.h"
 
 #include <QAction>
@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <optional>
 
 #include <sys/stat.h>
@@ -144,13 +145,7 @@ public:
     QPushButton *button(const QString &name) { return child<QPushButton>(name); }
     QAction *action(const QString &name) { return child<QAction>(name); }
 
-    QStringList fileNames()
-    {
-        QStringList names;
-        for (int row = 0; row < file1()->count(); ++row)
-            names.append(file1()->item(row)->text());
-        return names;
-    }
+    QStringList fileNames() { return file1()->names(); }
 
     FrmSet window;
     QSignalSpy ends;
@@ -502,7 +497,7 @@ private slots:
         QVERIFY(folderItem(dialog.dir1(), u"sub"_s));
         QVERIFY(folderItem(dialog.dir1(), u"folder.bmp"_s));
         QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
-        QVERIFY(dialog.file1()->selectedItems().isEmpty());
+        QVERIFY(dialog.file1()->fileName().isEmpty());
     }
 
     void selectingAFileShowsItsPathAndPicture_data()
@@ -530,7 +525,8 @@ private slots:
         QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
         Dialog dialog(program.path, tree.volumes);
         if (!folder.isEmpty())
-            QCOMPARE(dialog.dir1()->setPath(tree.pics + u'/' + folder), QString());
+            dialog.dir1()->setPath(tree.pics + u'/' + folder);
+        QCOMPARE(dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
         setup::FileList *file1 = dialog.file1();
 
         if (byKeyboard) {
@@ -539,10 +535,10 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), file1);
             QTest::keyClick(file1, Qt::Key_Down);
         } else {
-            QListWidgetItem *item = file1->findItems(name, Qt::MatchExactly).value(0);
-            QVERIFY(item);
+            const QModelIndex item = file1->model()->index(int(file1->names().indexOf(name)), 0);
+            QVERIFY(item.isValid());
             QTest::mouseClick(
-                file1->viewport(), Qt::LeftButton, {}, file1->visualItemRect(item).center());
+                file1->viewport(), Qt::LeftButton, {}, file1->visualRect(item).center());
         }
 
         const QString expected = tree.pics + (folder.isEmpty() ? QString() : u'/' + folder);
@@ -613,7 +609,7 @@ private slots:
             QVERIFY(!box.text.isEmpty());
         }
         if (boxes > 0)
-            QCOMPARE(answerer.seen.first().text, setup::readFolder(tree.volumeGone).error);
+            QCOMPARE(answerer.seen.first().text, platform::errorText(ENOENT, tree.volumeGone));
         QCOMPARE(drive1->drive(), base + driveAfter);
         QCOMPARE(dialog.dir1()->path(), base + folderAfter);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
