@@ -18,8 +18,7 @@ class Form1Interface : public QAccessibleObject
 public:
     explicit Form1Interface(Form1 *form)
         : QAccessibleObject(form)
-    {
-    }
+    { }
 
     [[nodiscard]] Form1 *form() const { return static_cast<Form1 *>(object()); }
 
@@ -77,8 +76,7 @@ class LabelInterface : public QAccessibleObject
 public:
     explicit LabelInterface(DisplayLabel *label)
         : QAccessibleObject(label)
-    {
-    }
+    { }
 
     [[nodiscard]] DisplayLabel *label() const { return static_cast<DisplayLabel *>(object()); }
 
@@ -115,7 +113,7 @@ public:
     {
         const Form1 *window = form();
         return window && window->speechLabel() == label() ? QAccessible::Notification
-                                                           : QAccessible::StaticText;
+                                                          : QAccessible::StaticText;
     }
 
     [[nodiscard]] QAccessible::State state() const override

@@ -22,6 +22,8 @@ FolderList::FolderList(QWidget *parent)
     : QTreeWidget(parent)
 {
     setHeaderHidden(true);
+    // Readers still find the hidden header, which would read "1".
+    setHeaderLabels({ QString() });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setIndentation(8);
