@@ -3,7 +3,6 @@
 
 #include "displaylayout.h"
 
-#include <QAccessible>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -33,12 +32,7 @@ void DisplayLabel::setCaption(const QString &caption)
     mDrawing.reset();
     if (mVisible)
         emit changed(mGeometry);
-    // Readers read the caption as the label's name. Before accessibility is up (the greeting's
-    // load step) there is no one to tell.
-    if (QAccessible::isActive()) {
-        QAccessibleEvent renamed(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
-    }
+    emit captionChanged();
 }
 
 void DisplayLabel::setGeometry(const QRectF &twips)

@@ -73,6 +73,13 @@ Form1::Form1(Banner banner, QString settingsFile)
                 repaint(pixelsFromTwips(areaTwips).toAlignedRect());
             });
     }
+    // Accessibility starts only once the first frame is out: the load step's captions go
+    // untold, readers find them when they come.
+    for (DisplayLabel *label : readableLabels())
+        connect(label, &DisplayLabel::captionChanged, this, [this, label] {
+            if (mShown)
+                tellReadersRenamed(label);
+        });
 }
 
 QTimer *Form1::makeTimer(const QString &name, int intervalMs)
@@ -297,7 +304,9 @@ void Form1::exposeEvent(QExposeEvent *)
     mBackingStore.flush(QRect(QPoint(0, 0), size()));
     if (!std::exchange(mShown, true)) {
         emit firstFrameShown();
-        mAnnouncement.announce(mUnsei);
+        // Queued: the frame is on its way to the screen before accessibility starts.
+        QMetaObject::invokeMethod(
+            this, [this] { mAnnouncement.announce(mUnsei); }, Qt::QueuedConnection);
     }
 }
 

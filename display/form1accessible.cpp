@@ -145,6 +145,14 @@ void installAccessibility()
     QAccessible::installFactory(&interfaceFor);
 }
 
+void tellReadersRenamed(DisplayLabel *label)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent renamed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+}
+
 SpeechAnnouncement::~SpeechAnnouncement()
 {
     if (mObserving)

@@ -14,6 +14,10 @@ class DisplayLabel;
 // Idempotent; costs nothing until a reader asks.
 void installAccessibility();
 
+// Tells readers that label's caption, which they read as its name, has changed. Call only once
+// the window has shown: asking whether accessibility is active starts it.
+void tellReadersRenamed(DisplayLabel *label);
+
 // Tells readers once that the speech line has shown, so that they speak it: now when
 // accessibility is active, else as soon as it becomes active. Sends nothing and waits for
 // nothing on the caller's thread beyond queueing the event.
@@ -25,7 +29,8 @@ public:
     SpeechAnnouncement &operator=(const SpeechAnnouncement &) = delete;
     ~SpeechAnnouncement() override;
 
-    // Call once the window shows label.
+    // Call once the window has shown label, after its first frame: asking whether
+    // accessibility is active starts it, which may block on D-Bus.
     void announce(DisplayLabel *label);
 
     void accessibilityActiveChanged(bool active) override;
