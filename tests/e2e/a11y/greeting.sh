@@ -19,6 +19,8 @@ daemon=$(a11y_bus_daemon)
 kill -STOP "$daemon"
 e2e_run_greeting "$E2E_WORK/stuck-bus.png" "$prefix/bin/kivo"
 kill -CONT "$daemon"
+e2e_check "with the accessibility bus stuck the greeting still shows" \
+    test "$(e2e_count "$E2E_WORK/stuck-bus.png" 1280x89+0+631 0000FF 20%)" -gt 0
 e2e_check_ended_on_time "with the accessibility bus stuck"
 
 e2e_finish
