@@ -80,7 +80,8 @@ public:
 
     [[nodiscard]] DisplayLabel *label() const { return static_cast<DisplayLabel *>(object()); }
 
-    [[nodiscard]] Form1 *form() const { return qobject_cast<Form1 *>(label()->parent()); }
+    // Only a label of a Form1 gets this interface.
+    [[nodiscard]] Form1 *form() const { return static_cast<Form1 *>(label()->parent()); }
 
     [[nodiscard]] QWindow *window() const override { return form(); }
 
@@ -100,26 +101,23 @@ public:
 
     [[nodiscard]] QRect rect() const override
     {
-        const Form1 *window = form();
-        if (!window)
-            return {};
+        const QRect screen = form()->geometry();
         return pixelsFromTwips(label()->geometry())
             .toAlignedRect()
-            .translated(window->geometry().topLeft())
-            .intersected(window->geometry());
+            .translated(screen.topLeft())
+            .intersected(screen);
     }
 
     [[nodiscard]] QAccessible::Role role() const override
     {
-        const Form1 *window = form();
-        return window && window->speechLabel() == label() ? QAccessible::Notification
-                                                          : QAccessible::StaticText;
+        return form()->speechLabel() == label() ? QAccessible::Notification
+                                                : QAccessible::StaticText;
     }
 
     [[nodiscard]] QAccessible::State state() const override
     {
         QAccessible::State state;
-        state.invisible = !label()->isVisible() || !form() || !form()->isVisible();
+        state.invisible = !label()->isVisible() || !form()->isVisible();
         state.readOnly = true;
         return state;
     }
