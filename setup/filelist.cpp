@@ -5,6 +5,8 @@
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
 
+#include <thread>
+
 namespace setup {
 
 FileList::FileList(QStringView patternList, QWidget *parent)
@@ -28,7 +30,7 @@ void FileList::setFolder(const QString &folder)
     mFolder = folder;
     mReader.start(folder, mPatterns);
     if (mReader.isReading()) {
-        mNames.setStringList({});
+        showNames({});
         setCursor(Qt::BusyCursor);
     }
 }
@@ -36,8 +38,17 @@ void FileList::setFolder(const QString &folder)
 void FileList::fill(const FolderContents &contents)
 {
     unsetCursor();
-    mNames.setStringList(contents.files);
+    showNames(contents.files);
     emit filled();
+}
+
+void FileList::showNames(const QStringList &names)
+{
+    QStringList before = mNames.stringList();
+    mNames.setStringList(names);
+    // Freeing a million names takes a tenth of a second: not on the window's thread.
+    if (before.size() > 10000)
+        std::thread([drop = std::move(before)] {}).detach();
 }
 
 QString FileList::fileName() const

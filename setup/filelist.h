@@ -50,6 +50,7 @@ protected:
 
 private:
     void fill(const FolderContents &contents);
+    void showNames(const QStringList &names);
 
     PatternList mPatterns;
     QString mFolder;
