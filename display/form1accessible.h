@@ -19,8 +19,7 @@ void installAccessibility();
 void tellReadersRenamed(DisplayLabel *label);
 
 // Tells readers once that the speech line has shown, so that they speak it: now when
-// accessibility is active, else as soon as it becomes active. Sends nothing and waits for
-// nothing on the caller's thread beyond queueing the event.
+// accessibility is active, else as soon as it becomes active. An empty line is not announced.
 class SpeechAnnouncement : public QAccessible::ActivationObserver
 {
 public:
