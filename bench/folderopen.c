@@ -5,9 +5,11 @@
 //
 //   folderopen [-e] WINDOW
 //
-// Presses Tab (to the folder list), Down (to the subfolder) and Return (opens it), then, until
-// the file list shows names and 300 ms more, Up and Down in turn, each once the last one has
-// shown: the time from a key to the folder list's change is how long that input was held.
+// Presses Tab (to the folder list), Down (to the subfolder) and Return (opens it), then Shift+Tab
+// (back to the text box) and, until the file list shows names and 300 ms more, "x" and
+// BackSpace in turn, each once the last one has shown: the time from a key to the text box's
+// change is how long that input was held. (The folder list itself is no probe: its current
+// row moves when the opened folder shows.)
 // With -e the subfolder holds no picture: the opening ends when the folder list changes, and
 // nothing is probed. Prints "OPEN_MS MAX_HELD_MS PROBES".
 // Build: cc -O2 -o folderopen folderopen.c -lxcb -lxcb-xtest (Debian: libxcb-xtest0-dev).
@@ -22,7 +24,7 @@
 
 // The dialog's client area is 336 x 330 pixels below its menu bar; Dir1 and File1 in it.
 enum { CLIENT_HEIGHT = 330, LIST_X = 176, LIST_W = 129, DIR_Y = 128, DIR_H = 48, FILE_Y = 184,
-    FILE_H = 102, TEXT_PIXELS = 30 };
+    FILE_H = 102, TEXT_PIXELS = 30, TEXT1_X = 16, TEXT1_Y = 32, TEXT1_W = 313, TEXT1_H = 33 };
 
 static double now_ms(void)
 {
@@ -72,6 +74,13 @@ static uint64_t folder_list(void)
     return hash;
 }
 
+static uint64_t text_box(void)
+{
+    uint64_t hash = 0;
+    read_region(TEXT1_X, TEXT1_Y, TEXT1_W, TEXT1_H, &hash);
+    return hash;
+}
+
 static int file_list_has_names(void)
 {
     return read_region(LIST_X, FILE_Y, LIST_W, FILE_H, NULL) >= TEXT_PIXELS;
@@ -99,10 +108,15 @@ static xcb_keycode_t keycode(xcb_keysym_t keysym)
     return found;
 }
 
-static void press(xcb_keycode_t key)
+// Presses key, with modifier held if it is not 0.
+static void press(xcb_keycode_t key, xcb_keycode_t modifier)
 {
+    if (modifier)
+        xcb_test_fake_input(c, XCB_KEY_PRESS, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (modifier)
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, modifier, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c);
 }
 
@@ -140,14 +154,14 @@ int main(int argc, char **argv)
     free(geometry);
     free(at);
 
-    const xcb_keycode_t tab = keycode(0xff09), up = keycode(0xff52), down = keycode(0xff54),
-                        enter = keycode(0xff0d);
+    const xcb_keycode_t tab = keycode(0xff09), down = keycode(0xff54), enter = keycode(0xff0d),
+                        shift = keycode(0xffe1), x = keycode(0x78), backspace = keycode(0xff08);
     uint64_t before = folder_list();
-    press(tab);
+    press(tab, 0);
     if (wait_change(before, now_ms()) < 0)
         return fprintf(stderr, "folderopen: Tab showed nothing\n"), 1;
     before = folder_list();
-    press(down);
+    press(down, 0);
     if (wait_change(before, now_ms()) < 0)
         return fprintf(stderr, "folderopen: Down showed nothing\n"), 1;
     if (file_list_has_names())
@@ -155,21 +169,24 @@ int main(int argc, char **argv)
 
     before = folder_list();
     const double start = now_ms();
-    press(enter);
+    press(enter, 0);
     double opened = -1, held = 0;
     int probes = 0;
     if (empty) {
         opened = wait_change(before, start);
     } else {
         double filled_at = -1;
-        int upwards = 1;
+        int next = 0; // Shift+Tab, then "x" and BackSpace in turn
         while (filled_at < 0 || now_ms() - filled_at < 300) {
-            before = folder_list();
+            before = text_box();
             const double sent = now_ms();
-            press(upwards ? up : down);
-            upwards = !upwards;
+            if (next == 0)
+                press(tab, shift);
+            else
+                press(next % 2 ? x : backspace, 0);
+            ++next;
             double took;
-            while ((took = now_ms() - sent), folder_list() == before && took < 60000) {
+            while ((took = now_ms() - sent), text_box() == before && took < 60000) {
                 if (filled_at < 0 && file_list_has_names())
                     filled_at = now_ms();
                 sleep_ms(0.5);

@@ -44,8 +44,8 @@ std::optional<Mount> parseLine(QByteArrayView line)
         start = end + 1;
     }
     // id parent major:minor root mount-point options [optional fields...] - type source ...
-    const qsizetype separator = fields.indexOf(QByteArrayView("-"));
-    if (fields.size() < 6 || separator < 6 || separator + 2 >= fields.size())
+    const qsizetype dash = fields.indexOf(QByteArrayView("-"));
+    if (fields.size() < 6 || dash < 6 || dash + 2 >= fields.size())
         return std::nullopt;
     bool idOk = false;
     bool parentOk = false;
@@ -56,8 +56,8 @@ std::optional<Mount> parseLine(QByteArrayView line)
         return std::nullopt;
     mount.root = unescapeOctal(fields[3]);
     mount.mountPoint = unescapeOctal(fields[4]);
-    mount.type = unescapeOctal(fields[separator + 1]);
-    mount.source = unescapeOctal(fields[separator + 2]);
+    mount.type = unescapeOctal(fields[dash + 1]);
+    mount.source = unescapeOctal(fields[dash + 2]);
     return mount;
 }
 

@@ -309,12 +309,12 @@ QList<Volume> mountedVolumes()
 {
     // A table larger than this would be a machine with tens of thousands of mounts; what was
     // read still lists the first of them.
-    constexpr qint64 maxTableSize = 16 * 1024 * 1024;
+    constexpr qint64 maxTableSize = qint64(16) * 1024 * 1024;
     QFile table(QStringLiteral("/proc/self/mountinfo"));
     QByteArray text;
     if (table.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         while (text.size() < maxTableSize) {
-            const QByteArray chunk = table.read(64 * 1024);
+            const QByteArray chunk = table.read(qint64(64) * 1024);
             if (chunk.isEmpty())
                 break;
             text += chunk;

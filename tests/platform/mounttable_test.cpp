@@ -59,7 +59,7 @@ private slots:
             << QList<Mount>({ { 37, 28, u"/"_s, u"/media/x"_s, u"vfat"_s, u"/dev/sdb1"_s } });
         QTest::newRow("escaped space, tab, backslash and UTF-8")
             << QByteArray(
-                   "5 1 8:1 / /media/My\\040USB\\011\\134\\345\\206\\231 rw - vfat /dev/sdb1 rw")
+                   R"(5 1 8:1 / /media/My\040USB\011\134\345\206\231 rw - vfat /dev/sdb1 rw)")
             << QList<Mount>(
                    { { 5, 1, u"/"_s, u"/media/My USB\t\\写"_s, u"vfat"_s, u"/dev/sdb1"_s } });
         QTest::newRow("a bind mount's root")
