@@ -2,8 +2,8 @@
 # The installed kivoset in a program folder on a file system without unnamed temporary files
 # (FUSE, as many network shares): two saves killed in the middle of their write leave kivo.dat
 # whole and at most one file beside it, and the next save that completes leaves none. The file
-# system is holdfs, mounted in a mount namespace of the test's own, so it needs root (as CI
-# runs).
+# system is holdfs.py, mounted in a mount namespace of the test's own, so it needs root (as CI
+# runs) and python3-fusepy.
 source "$(dirname "$0")/lib.sh"
 if (($(id -u) != 0)); then
     echo "ok - skipped: mounting a file system needs root"
@@ -15,13 +15,13 @@ fi
 e2e_init "$@"
 e2e_start_xvfb 1280x720
 
-holdfs=$KIVO_BUILD_DIR/tests/holdfs/holdfs
+holdfs=$(dirname "$0")/holdfs.py
 backing=$E2E_WORK/backing
 share=$E2E_WORK/share
 gate=$E2E_WORK/hold-writes
 mkdir "$backing" "$share"
 e2e_copy_prefix "$backing/prefix"
-"$holdfs" "$backing" "$share" "$gate" 2>"$E2E_WORK/holdfs.log" &
+/usr/bin/python3 "$holdfs" "$backing" "$share" "$gate" >"$E2E_WORK/holdfs.log" 2>&1 &
 holdfs_pid=$!
 deadline=$(($(e2e_now_ms) + 5000))
 until mountpoint -q "$share"; do
