@@ -478,8 +478,8 @@ private slots:
         const QImage before = dialog.image1()->picture();
         QVERIFY(!before.isNull());
         setup::FileList *file1 = dialog.file1();
+        QTRY_VERIFY(file1->names().contains(name));
         const qsizetype row = file1->names().indexOf(name);
-        QVERIFY(row >= 0);
 
         BoxAnswerer answerer;
         QTest::mouseClick(file1->viewport(), Qt::LeftButton, {},
@@ -500,8 +500,8 @@ private slots:
         ProgramFolder program;
         Dialog dialog(program.path);
         dialog.dir1()->setPath(root.path());
+        QTRY_VERIFY(folderItem(dialog.dir1(), name));
         QTreeWidgetItem *item = folderItem(dialog.dir1(), name);
-        QVERIFY(item);
         QTextDocument shown;
         shown.setHtml(item->toolTip(0));
         QCOMPARE(shown.toPlainText(), root.path() + u'/' + name);
