@@ -252,3 +252,16 @@ e2e_measure_wait() {
     E2E_ELAPSED_MS=$(($(e2e_now_ms) - E2E_STARTED_MS))
     E2E_PEAK_MB=$(($(tail -n 1 "$E2E_WORK/peak-kb") / 1024))
 }
+
+# e2e_own_mount_namespace SCRIPT ARG...: from the top of a script that mounts file systems:
+# runs SCRIPT with its ARGs again, once, in a mount namespace of its own, where its mounts stay
+# unseen by anything else and go with it. Mounting needs root: without it the script is
+# skipped (exit 77).
+e2e_own_mount_namespace() {
+    [[ -z ${KIVO_MOUNT_NAMESPACE:-} ]] || return 0
+    if ((EUID != 0)); then
+        echo "skipped: mounting a file system needs root"
+        exit 77
+    fi
+    KIVO_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$@"
+}

@@ -4,13 +4,7 @@
 # there is room, Ctrl+S saves the kept edit and ends the program. The file system is a tmpfs of
 # the test's own, in a mount namespace of its own, so it needs root (as CI runs).
 source "$(dirname "$0")/lib.sh"
-if (($(id -u) != 0)); then
-    echo "ok - skipped: mounting a file system needs root"
-    exit 0
-fi
-if [[ -z ${KIVO_E2E_OWN_MOUNTS:-} ]]; then
-    exec env KIVO_E2E_OWN_MOUNTS=1 unshare --mount --propagation private bash "$0" "$@"
-fi
+e2e_own_mount_namespace "$0" "$@"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
 

@@ -5,13 +5,7 @@
 # system is holdfs.py, mounted in a mount namespace of the test's own, so it needs root (as CI
 # runs) and python3-fusepy.
 source "$(dirname "$0")/lib.sh"
-if (($(id -u) != 0)); then
-    echo "ok - skipped: mounting a file system needs root"
-    exit 0
-fi
-if [[ -z ${KIVO_E2E_OWN_MOUNTS:-} ]]; then
-    exec env KIVO_E2E_OWN_MOUNTS=1 unshare --mount --propagation private bash "$0" "$@"
-fi
+e2e_own_mount_namespace "$0" "$@"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
 
