@@ -206,8 +206,8 @@ void FrmSet::koushin_Click()
 
 void FrmSet::about_Click()
 {
-    // Without a parent the about box keeps a taskbar button of its own.
-    Form2 form2;
+    // In front of the dialog under every window manager; it keeps a taskbar button of its own.
+    Form2 form2(this);
     form2.exec();
 }
 
