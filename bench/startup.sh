@@ -8,6 +8,10 @@
 #                             upright photos; feh -F on the two upright files where feh is
 #                             installed, runs alternated
 #   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
+#   bench/startup.sh xfwm4    kivo and feh -F for the 1920x1080 JPEG on two X servers side by
+#                             side, runs alternated: a bare one and one running xfwm4 with
+#                             xfce4-panel along the top; the pixel watched lies in the panel's
+#                             strip, so it counts only once the greeting covers the panel
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
 # qt6-gtk-platformtheme (GNOME's Qt theme) is installed.
@@ -20,7 +24,7 @@ source "$root/tests/e2e/lib.sh"
 
 build_programs() {
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j "$(nproc)" >/dev/null
+    cmake --build "$build" -j 4 >/dev/null
     rm -rf "$build/prefix"
     cmake --install "$build" --prefix "$build/prefix" >/dev/null
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
@@ -153,14 +157,83 @@ bench_kivoset() {
     done
 }
 
+# xfwm4_session: a second Xvfb running xfwm4 (its compositor as it comes) and xfce4-panel, each in
+# a process group of its own; prints its DISPLAY once the panel holds its strip.
+xfwm4_pids=()
+xfwm4_stop() {
+    local pid
+    for pid in "${xfwm4_pids[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+    done
+    e2e_stop_xvfb
+}
+xfwm4_session() {
+    local log=$E2E_WORK/xfwm4.log
+    e2e_start_xvfb 1920x1080
+    export HOME=$E2E_WORK/home
+    mkdir -p "$HOME"
+    setsid xfwm4 >>"$log" 2>&1 &
+    xfwm4_pids+=($!)
+    setsid xfce4-panel >>"$log" 2>&1 &
+    xfwm4_pids+=($!)
+    local deadline=$(($(e2e_now_ms) + 20000))
+    until xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, [1-9]'; do
+        if (($(e2e_now_ms) > deadline)); then
+            echo "bench: xfwm4 and xfce4-panel did not start:" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    sleep 1
+}
+
+# The same runs on both servers, alternated; 250,10 lies in the marker and in the panel's strip.
+bench_xfwm4() {
+    local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures picture run display
+    command -v feh >/dev/null || { echo "bench: needs feh" >&2; exit 1; }
+    mkdir -p "$pictures"
+    picture=$pictures/1920x1080.jpg
+    make_picture "$picture" 1920x1080 "0,0 400,120"
+    e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
+    e2e_start_xvfb 1920x1080
+    local bare=$DISPLAY bare_pid=$e2e_xvfb_pid
+    e2e_xvfb_pid=
+    trap 'xfwm4_stop; kill "$bare_pid" 2>/dev/null || true' EXIT
+    xfwm4_session
+    local xfwm4=$DISPLAY
+    header "First frame with the picture on screen, bare X and xfwm4 side by side"
+    for ((run = 0; run < runs; ++run)); do
+        for display in bare xfwm4; do
+            DISPLAY=${!display} measure "kivo-$display" -p 250,10 -c FF00FF -s 4000 -- "$folder/kivo"
+            DISPLAY=${!display} measure "feh-$display" -p 250,10 -c FF00FF -s 300 -- feh -F "$picture"
+        done
+    done
+    row bare 1920x1080 kivo kivo-bare feh-bare
+    row bare 1920x1080 "feh -F" feh-bare
+    row xfwm4 1920x1080 kivo kivo-xfwm4 feh-xfwm4
+    row xfwm4 1920x1080 "feh -F" feh-xfwm4
+    printf 'kivo under xfwm4 / kivo bare: %s\n' \
+        "$(awk -v a="$(median "$E2E_WORK/kivo-xfwm4" 1)" -v b="$(median "$E2E_WORK/kivo-bare" 1)" \
+            'BEGIN { printf "%.2f", a / b }')"
+}
+
 main() {
     local mode=${1:-kivo}
-    if [[ $mode != kivo && $mode != kivoset ]]; then
-        echo "usage: bench/startup.sh [kivoset]" >&2
+    if [[ $mode != kivo && $mode != kivoset && $mode != xfwm4 ]]; then
+        echo "usage: bench/startup.sh [kivoset | xfwm4]" >&2
         exit 2
+    fi
+    # xfce4-panel needs a session bus.
+    if [[ $mode == xfwm4 && -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+        exec dbus-run-session -- bash "$0" "$@"
     fi
     build_programs
     e2e_init "$build/prefix" "$build/work"
+    if [[ $mode == xfwm4 ]]; then
+        bench_xfwm4
+        return
+    fi
     e2e_start_xvfb 1920x1080
     if [[ $mode == kivo ]]; then
         bench_kivo

@@ -256,3 +256,25 @@ desktops_run() {
     desktops_stop
     e2e_finish
 }
+
+# The strip along the top that weston's desktop shell keeps for its panel.
+weston_panel=1280x32+0+0
+
+# weston_shot SHOT: a screenshot of weston's output (as wayland_screenshot), bounded in time, also
+# while the programs are pointed at Xwayland; fails if weston gave none.
+weston_shot() {
+    local folder=$E2E_WORK/screenshooter
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    (cd "$folder" && WAYLAND_DISPLAY=wayland-e2e timeout 10 weston-screenshooter) \
+        >"$E2E_WORK/screenshooter.log" 2>&1 || true
+    mv "$folder"/wayland-screenshot-*.png "$1" 2>/dev/null ||
+        { echo "weston gave no screenshot:" >&2; cat "$E2E_WORK/screenshooter.log" >&2; return 1; }
+}
+
+# weston_check_black_strip WHAT SHOT: weston's panel strip in SHOT is black right of x=300.
+weston_check_black_strip() {
+    local stray
+    stray=$(e2e_count_not "$2" 980x32+300+0 000000)
+    e2e_check "$1: black over weston's panel ($stray other pixels)" test "$stray" -eq 0
+}
