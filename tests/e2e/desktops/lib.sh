@@ -44,7 +44,8 @@ desktops_until() {
 
 # The root window's _NET_WORKAREA of the first desktop as "X Y WIDTH HEIGHT".
 desktops_workarea() {
-    xprop -root _NET_WORKAREA | sed -n 's/^_NET_WORKAREA(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\).*/\1 \2 \3 \4/p'
+    xprop -root _NET_WORKAREA | awk -F ' = ' '/^_NET_WORKAREA\(CARDINAL\)/ {
+        split($2, v, ", "); print v[1], v[2], v[3], v[4] }'
 }
 
 desktops_wm_ready() {
@@ -93,8 +94,8 @@ desktops_start() {
         cat "$log" >&2
         exit 1
     fi
-    local x y w h
-    read -r x y w h <<<"$(desktops_workarea)"
+    local y h
+    read -r _ y _ h <<<"$(desktops_workarea)"
     if ((y > 0)); then
         DESKTOPS_PANEL=1280x$y+0+0
     else
@@ -257,9 +258,6 @@ desktops_run() {
     e2e_finish
 }
 
-# The strip along the top that weston's desktop shell keeps for its panel.
-weston_panel=1280x32+0+0
-
 # weston_shot SHOT: a screenshot of weston's output (as wayland_screenshot), bounded in time, also
 # while the programs are pointed at Xwayland; fails if weston gave none.
 weston_shot() {
@@ -272,7 +270,8 @@ weston_shot() {
         { echo "weston gave no screenshot:" >&2; cat "$E2E_WORK/screenshooter.log" >&2; return 1; }
 }
 
-# weston_check_black_strip WHAT SHOT: weston's panel strip in SHOT is black right of x=300.
+# weston_check_black_strip WHAT SHOT: the strip along the top that weston's desktop shell keeps for
+# its panel is black in SHOT right of x=300.
 weston_check_black_strip() {
     local stray
     stray=$(e2e_count_not "$2" 980x32+300+0 000000)
