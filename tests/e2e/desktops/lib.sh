@@ -237,6 +237,12 @@ desktops_check_dialog() {
     e2e_check "preview: the program ends (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
 }
 
+# desktops_stop_kivoset: stops the kivoset of kivoset_start.
+desktops_stop_kivoset() {
+    kill "$KIVOSET_PID" 2>/dev/null || true
+    wait "$KIVOSET_PID" 2>/dev/null || true
+}
+
 # desktops_above UPPER LOWER: whether UPPER comes after LOWER in the window manager's stacking
 # order, bottom to top.
 desktops_above() {

@@ -60,8 +60,6 @@ else
     e2e_check "about box: a window titled Version... appeared" false
 fi
 
-kill "$KIVOSET_PID" 2>/dev/null || true
-wait "$KIVOSET_PID" 2>/dev/null || true
-
+desktops_stop_kivoset
 wayland_stop_weston
 e2e_finish
