@@ -40,6 +40,10 @@ inline constexpr int twipsPerPixel = 15;
 // nearest faces that are installed here. Call once, after the QGuiApplication exists.
 void registerFontSubstitutes();
 
+// Whether the program draws its dialogs' title bars itself: on Wayland, where most compositors
+// leave them to the program. Needs a QGuiApplication.
+[[nodiscard]] bool drawsOwnTitleBars();
+
 // Keeps window's button off the taskbar (before it is first shown).
 void skipTaskbar(QWindow &window);
 

@@ -99,6 +99,11 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 } // namespace
 
+bool drawsOwnTitleBars()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 namespace {
 
 // Writes the atom named value into window's property, appended or in place of what stands there.

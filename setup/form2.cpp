@@ -4,6 +4,7 @@
 #include "displaylayout.h"
 #include "icon.h"
 #include "platform.h"
+#include "titlebar.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,6 +96,7 @@ Form2::Form2(QWidget *parent)
     connect(command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 
     picture1->setFocus();
+    addTitleBar(*this);
 
     create();
     platform::keepTaskbarButton(*windowHandle());

@@ -12,6 +12,7 @@
 #include "picturepreview.h"
 #include "platform.h"
 #include "settingsfile.h"
+#include "titlebar.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -99,6 +100,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
 
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    addTitleBar(*this);
 
     connect(command1, &QPushButton::clicked, this, &FrmSet::Command1_Click);
     connect(command2, &QPushButton::clicked, this, &FrmSet::Command2_Click);
@@ -255,6 +257,7 @@ bool FrmSet::save()
 void FrmSet::showError(const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
+    addTitleBar(box);
     box.exec();
 }
 
