@@ -221,20 +221,22 @@ desktops_check_dialog() {
     xdotool key Tab Tab Tab Tab space
     local preview
     if preview=$(e2e_wait_window 3000 --name '^Form1$'); then
-        sleep 0.2
-        import -window root "$E2E_WORK/preview.png"
+        # The banner blinks: screenshots until one shows it.
+        e2e_check "preview: the banner shows in the middle" desktops_until 2500 desktops_banner_shown
         desktops_window_props "$preview" "$E2E_WORK/preview.props"
         desktops_check_covering "preview" "$E2E_WORK/preview.props" "$E2E_WORK/preview.png"
-        # "REVIEW!" at its stored size, centred: 289x105 px at 495,347.
-        local banner
-        banner=$(e2e_count "$E2E_WORK/preview.png" 289x105+495+347 FFFFFF 10%)
-        e2e_check "preview: the banner shows in the middle ($banner white pixels)" \
-            test "$banner" -gt 500
     else
         e2e_check "preview: a window named Form1 appeared" false
     fi
     kivoset_wait_end 5000
     e2e_check "preview: the program ends (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
+}
+
+# desktops_banner_shown: whether a screenshot, into preview.png, shows "REVIEW!" at its stored size,
+# centred: 289x105 px at 495,347.
+desktops_banner_shown() {
+    import -window root "$E2E_WORK/preview.png"
+    (($(e2e_count "$E2E_WORK/preview.png" 289x105+495+347 FFFFFF 10%) > 500))
 }
 
 # desktops_stop_kivoset: stops the kivoset of kivoset_start.

@@ -48,7 +48,7 @@ sleep 0.2
 xdotool click 1
 sleep 0.3
 xdotool key Down Return
-if about=$(e2e_wait_window 3000 --name '^Version\.\.\.$'); then
+if e2e_wait_window 3000 --name '^Version\.\.\.$' >/dev/null; then
     sleep 0.5
     weston_shot "$E2E_WORK/about.png"
     e2e_check "about box: its pixels show, in front of the dialog" \
