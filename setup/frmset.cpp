@@ -14,6 +14,7 @@
 #include "settingsfile.h"
 #include "speechbox.h"
 #include "spokencaption.h"
+#include "titlebar.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -131,6 +132,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
 
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    addTitleBar(*this);
 
     connect(command1, &QPushButton::clicked, this, &FrmSet::Command1_Click);
     connect(command2, &QPushButton::clicked, this, &FrmSet::Command2_Click);
@@ -240,8 +242,8 @@ void FrmSet::koushin_Click()
 
 void FrmSet::about_Click()
 {
-    // Without a parent the about box keeps a taskbar button of its own.
-    Form2 form2;
+    // In front of the dialog under every window manager; it keeps a taskbar button of its own.
+    Form2 form2(this);
     form2.exec();
 }
 
@@ -298,6 +300,7 @@ void FrmSet::showError(const QString &reason)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
     // A path or the system's words, never markup.
     box.setTextFormat(Qt::PlainText);
+    addTitleBar(box);
     box.exec();
 }
 
