@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QWindow>
 
 #include <cerrno>
@@ -41,6 +42,13 @@ QString decodeLocal8(QByteArrayView bytes)
     return QString::fromLocal8Bit(bytes);
 }
 
+QString decodeLocal8Prefix(QByteArrayView bytes)
+{
+    // Stateful, and never flushed: an incomplete sequence at the end stays in the decoder.
+    QStringDecoder decoder(QStringDecoder::System);
+    return decoder.decode(bytes);
+}
+
 QByteArray encodeLocal8(const QString &text)
 {
     return text.toLocal8Bit();
@@ -50,8 +58,10 @@ bool openRegularFile(QFile &file)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; the type is then checked on
     // the descriptor itself, so nothing can be swapped in between.
-    const QByteArray name = QFile::encodeName(file.fileName());
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const std::optional<QByteArray> name = fileSystemName(file.fileName());
+    if (!name)
+        return false;
+    const int fd = ::open(name->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat status
@@ -67,6 +77,18 @@ bool openRegularFile(QFile &file)
         return false;
     }
     return true;
+}
+
+void skipHole(QFile &file)
+{
+    const qint64 at = file.pos();
+    const off_t data = ::lseek(file.handle(), at, SEEK_DATA);
+    // No data after the position (ENXIO): the rest of the file is a hole. On any other failure
+    // the position stays, and the hole is read.
+    if (data >= 0)
+        (void)file.seek(data);
+    else
+        (void)file.seek(errno == ENXIO ? file.size() : at);
 }
 
 namespace {

@@ -3,7 +3,7 @@
 # desktop-file-validate without a hint and start the installed programs by their full paths, an
 # AppStream metainfo file that appstreamcli accepts and whose launchable is that menu entry, and
 # the program icon in the hicolor theme at 32, 64 and 128 pixels, the larger ones exact pixel
-# doublings of the 32 x 32 picture.
+# doublings of the 32 x 32 picture; and programs that load no library from their own folder.
 source "$(dirname "$0")/../lib.sh"
 e2e_init "$@"
 
@@ -59,6 +59,13 @@ for scale in 1 2 4; do
     differ=$(compare -metric AE "$png" "$E2E_WORK/expected.png" null: 2>&1) || true
     e2e_check "the ${size}x$size icon is the program icon, pixel for pixel ($differ differ)" \
         test "$differ" = 0
+done
+
+# The program folder is writable by design: no library put there may be loaded, so the programs
+# search no folder of their own for libraries.
+for program in kivo kivoset; do
+    run_path=$(readelf -d "$prefix/lib/kivo/$program" | grep -E 'R(UN)?PATH' || true)
+    e2e_check "$program has no run path${run_path:+ ($run_path)}" test -z "$run_path"
 done
 
 e2e_finish
