@@ -14,7 +14,7 @@ namespace display {
 
 namespace {
 
-enum Compression : quint32 { uncompressed = 0, rle8 = 1, rle4 = 2, bitFields = 3 };
+enum class Compression : quint32 { None = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
 
 // One channel of a 16- or 32-bit pixel, as its mask places it, scaled to 8 bits.
 struct Channel
@@ -61,7 +61,7 @@ private:
     qint64 mStart = 0;
     qint64 mData = 0; // where the pixels start
     int mBits = 0;
-    quint32 mCompression = uncompressed;
+    Compression mCompression = Compression::None;
     bool mTopDown = false;
     bool mAlpha = false;
     std::array<QRgb, 256> mPalette {};
@@ -109,7 +109,7 @@ bool BmpDecoder::readHeader()
         height = qint32(u32(info, 8));
         planes = u16(info, 12);
         mBits = u16(info, 14);
-        mCompression = u32(info, 16);
+        mCompression = Compression(u32(info, 16));
         colours = u32(info, 32);
     }
     mTopDown = height < 0;
@@ -117,18 +117,18 @@ bool BmpDecoder::readHeader()
     constexpr qint64 largestSide = std::numeric_limits<int>::max();
     if (planes != 1 || width <= 0 || height == 0 || width > largestSide || height > largestSide)
         return false;
-    const bool known = (mCompression == uncompressed
+    const bool known = (mCompression == Compression::None
                            && (mBits == 1 || mBits == 4 || mBits == 8 || mBits == 16 || mBits == 24
                                || mBits == 32))
-        || (mCompression == rle8 && mBits == 8 && !mTopDown)
-        || (mCompression == rle4 && mBits == 4 && !mTopDown)
-        || (mCompression == bitFields && (mBits == 16 || mBits == 32));
+        || (mCompression == Compression::Rle8 && mBits == 8 && !mTopDown)
+        || (mCompression == Compression::Rle4 && mBits == 4 && !mTopDown)
+        || (mCompression == Compression::BitFields && (mBits == 16 || mBits == 32));
     if (!known)
         return false;
     mHeader.size = QSize(int(width), int(height));
 
     qint64 tableAt = mStart + fileHeaderSize + infoSize;
-    if (mCompression == bitFields) {
+    if (mCompression == Compression::BitFields) {
         QByteArray masks = info.mid(40);
         if (infoSize == 40) {
             masks = mDevice.read(12);
@@ -159,7 +159,8 @@ bool BmpDecoder::readHeader()
         if (table.size() != qsizetype(count) * entrySize)
             return false;
         for (quint32 i = 0; i < count; ++i) {
-            const auto *entry = reinterpret_cast<const uchar *>(table.constData()) + i * entrySize;
+            const auto *entry
+                = reinterpret_cast<const uchar *>(table.constData()) + std::size_t(i) * entrySize;
             mPalette.at(i) = qRgb(entry[2], entry[1], entry[0]);
         }
         tableAt += qint64(count) * entrySize;
@@ -185,8 +186,9 @@ QRgb BmpDecoder::pixel(const uchar *bytes, int index) const
         return qRgb(at[2], at[1], at[0]);
     }
     default: {
-        const quint32 value = mBits == 16 ? qFromLittleEndian<quint16>(bytes + index * 2)
-                                          : qFromLittleEndian<quint32>(bytes + index * 4);
+        const quint32 value = mBits == 16
+            ? qFromLittleEndian<quint16>(bytes + std::ptrdiff_t(index) * 2)
+            : qFromLittleEndian<quint32>(bytes + std::ptrdiff_t(index) * 4);
         const quint32 alpha = mAlpha ? mChannels[3].value(value) : 255;
         return qRgba(int(mChannels[0].value(value)), int(mChannels[1].value(value)),
             int(mChannels[2].value(value)), int(alpha));
@@ -208,8 +210,9 @@ Decoded BmpDecoder::read(const Region &region, qint64 budget)
     // What the file does not reach (cut short, or passed over by RLE) shows the palette's first
     // colour, as Windows shows it.
     made.image.fill(mAlpha ? QColor(Qt::transparent) : QColor(mPalette[0]));
-    const bool shown = mCompression == rle8 || mCompression == rle4 ? readRle(region, made.image)
-                                                                    : readRows(region, made.image);
+    const bool shown = mCompression == Compression::Rle8 || mCompression == Compression::Rle4
+        ? readRle(region, made.image)
+        : readRows(region, made.image);
     if (!shown)
         return { {}, Failure::Broken };
     if (mAlpha)
@@ -269,7 +272,7 @@ bool BmpDecoder::readRle(const Region &region, QImage &image)
     };
     if (!mDevice.seek(mData))
         return false;
-    const bool four = mCompression == rle4;
+    const bool four = mCompression == Compression::Rle4;
     std::array<char, 256> absolute {};
     char pair[2];
     while (row <= lastRow && mDevice.read(pair, 2) == 2) {

@@ -240,7 +240,7 @@ Decoded GifDecoder::read(const Region &region, qint64 budget)
     const QSize size = steppedSize(region);
     if (!mFirstRead) {
         // The canvas, what it was before a frame to be restored, the frame handed out.
-        constexpr qint64 lineBytes = 64 * 1024;
+        constexpr qint64 lineBytes = qint64(64) * 1024;
         Decoded made = newImage(
             size, QImage::Format_ARGB32_Premultiplied, 3 * imageBytes(size) + lineBytes, budget);
         if (made.image.isNull())

@@ -123,7 +123,7 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
         return { {}, Failure::Broken }; // a PNG has one frame, read already
     const qint64 rowBytes = qint64(mHeader.size.width()) * 4;
     // libpng keeps two rows and zlib's window besides the decoder's own row.
-    constexpr qint64 inflateBytes = 64 * 1024;
+    constexpr qint64 inflateBytes = qint64(64) * 1024;
     Decoded made
         = newImage(steppedSize(region), mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
             imageBytes(steppedSize(region)) + 3 * rowBytes + inflateBytes, budget);

@@ -94,6 +94,7 @@ QByteArray interlacedPng(const QImage &image)
     if (!alpha)
         png_set_filler(png, 0, PNG_FILLER_AFTER);
     std::vector<png_bytep> rows;
+    rows.reserve(std::size_t(rgba.height()));
     for (int y = 0; y < rgba.height(); ++y)
         rows.push_back(const_cast<png_bytep>(rgba.constScanLine(y)));
     png_write_image(png, rows.data());
@@ -117,7 +118,7 @@ void appendU32(QByteArray &bytes, quint32 value)
 }
 
 enum class Rows { BottomUp, TopDown };
-enum Compression : quint32 { none = 0, rle8 = 1, rle4 = 2 };
+enum class Compression : quint32 { None = 0, Rle8 = 1, Rle4 = 2 };
 
 // One row of palette indexes in RLE: the first ones as literals, the rest as runs (of one index
 // in RLE8, of two taking turns in RLE4).
@@ -161,7 +162,8 @@ QByteArray rleRow(const uchar *indexes, int width, bool four)
 }
 
 // A BMP of image (Format_Indexed8 for 1 to 8 bits, else 24 or 32 bits) with a 40-byte header.
-QByteArray bmp(const QImage &image, int bits, Rows order, quint32 compression = none)
+QByteArray bmp(
+    const QImage &image, int bits, Rows order, Compression compression = Compression::None)
 {
     const int width = image.width();
     const int height = image.height();
@@ -169,8 +171,8 @@ QByteArray bmp(const QImage &image, int bits, Rows order, quint32 compression = 
     for (int r = 0; r < height; ++r) {
         const int y = order == Rows::TopDown ? r : height - 1 - r;
         const uchar *line = image.constScanLine(y);
-        if (compression != none) {
-            data.append(rleRow(line, width, compression == rle4));
+        if (compression != Compression::None) {
+            data.append(rleRow(line, width, compression == Compression::Rle4));
             continue;
         }
         QByteArray row;
@@ -192,7 +194,7 @@ QByteArray bmp(const QImage &image, int bits, Rows order, quint32 compression = 
             row.append('\0');
         data.append(row);
     }
-    if (compression != none)
+    if (compression != Compression::None)
         data.append("\0\1", 2);
     const QList<QRgb> palette = bits <= 8 ? image.colorTable() : QList<QRgb>();
     const auto offset = quint32(14 + 40 + palette.size() * 4);
@@ -205,7 +207,7 @@ QByteArray bmp(const QImage &image, int bits, Rows order, quint32 compression = 
     appendU32(file, quint32(order == Rows::TopDown ? -height : height));
     appendU16(file, 1);
     appendU16(file, quint16(bits));
-    appendU32(file, compression);
+    appendU32(file, quint32(compression));
     appendU32(file, quint32(data.size()));
     appendU32(file, 2835);
     appendU32(file, 2835);
@@ -320,9 +322,10 @@ void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
     QTest::newRow("BMP, 4 bits, cut at an odd column") << bmp(sixteen, 4, Rows::BottomUp) << part;
     const QImage two = indexedPhoto(QSize(173, 91), 2);
     QTest::newRow("BMP, 1 bit, cut inside a byte") << bmp(two, 1, Rows::BottomUp) << part;
-    QTest::newRow("BMP, RLE8") << bmp(indexed, 8, Rows::BottomUp, rle8) << part;
-    QTest::newRow("BMP, RLE8, all of it") << bmp(indexed, 8, Rows::BottomUp, rle8) << all;
-    QTest::newRow("BMP, RLE4") << bmp(sixteen, 4, Rows::BottomUp, rle4) << part;
+    QTest::newRow("BMP, RLE8") << bmp(indexed, 8, Rows::BottomUp, Compression::Rle8) << part;
+    QTest::newRow("BMP, RLE8, all of it")
+        << bmp(indexed, 8, Rows::BottomUp, Compression::Rle8) << all;
+    QTest::newRow("BMP, RLE4") << bmp(sixteen, 4, Rows::BottomUp, Compression::Rle4) << part;
 
     QTest::newRow("GIF") << testpictures::stillGif(indexed, false) << part;
     QTest::newRow("GIF, all of it") << testpictures::stillGif(indexed, false) << all;
@@ -388,7 +391,7 @@ void DecodersTest::shouldStretchTheWholePictureOverTheSize_data()
     QTest::newRow("PNG") << written(quarters, "png");
     QTest::newRow("PNG, interlaced") << interlacedPng(quarters);
     QTest::newRow("BMP") << bmp(quarters, 24, Rows::TopDown);
-    QTest::newRow("BMP, RLE8") << bmp(indexed, 8, Rows::BottomUp, rle8);
+    QTest::newRow("BMP, RLE8") << bmp(indexed, 8, Rows::BottomUp, Compression::Rle8);
     QTest::newRow("GIF") << testpictures::stillGif(indexed, true);
     QTest::newRow("JPEG") << written(quarters, "jpeg");
 }
