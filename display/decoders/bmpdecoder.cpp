@@ -310,10 +310,7 @@ bool BmpDecoder::readRle(const Region &region, QImage &image)
 
 std::unique_ptr<Decoder> openBmp(QIODevice &device)
 {
-    auto decoder = std::make_unique<BmpDecoder>(device);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return withHeader(std::make_unique<BmpDecoder>(device));
 }
 
 } // namespace display

@@ -7,6 +7,15 @@
 
 namespace display {
 
+// decoder, once its readHeader() has read the header; null if that failed.
+template <typename FormatDecoder>
+[[nodiscard]] std::unique_ptr<Decoder> withHeader(std::unique_ptr<FormatDecoder> decoder)
+{
+    if (!decoder->readHeader())
+        return nullptr;
+    return decoder;
+}
+
 [[nodiscard]] std::unique_ptr<Decoder> openPng(QIODevice &device);
 [[nodiscard]] std::unique_ptr<Decoder> openBmp(QIODevice &device);
 [[nodiscard]] std::unique_ptr<Decoder> openGif(QIODevice &device);

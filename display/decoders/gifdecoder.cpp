@@ -273,10 +273,7 @@ Decoded GifDecoder::read(const Region &region, qint64 budget)
 
 std::unique_ptr<Decoder> openGif(QIODevice &device)
 {
-    auto decoder = std::make_unique<GifDecoder>(device);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return withHeader(std::make_unique<GifDecoder>(device));
 }
 
 } // namespace display

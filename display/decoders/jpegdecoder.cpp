@@ -205,10 +205,7 @@ Decoded JpegDecoder::read(const Region &region, qint64 budget)
 
 std::unique_ptr<Decoder> openJpeg(QIODevice &device)
 {
-    auto decoder = std::make_unique<JpegDecoder>(device);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return withHeader(std::make_unique<JpegDecoder>(device));
 }
 
 } // namespace display

@@ -200,10 +200,7 @@ void PngDecoder::keepRow(const Region &region, int y, int firstX, int xStep)
 
 std::unique_ptr<Decoder> openPng(QIODevice &device)
 {
-    auto decoder = std::make_unique<PngDecoder>(device);
-    if (!decoder->readHeader())
-        return nullptr;
-    return decoder;
+    return withHeader(std::make_unique<PngDecoder>(device));
 }
 
 } // namespace display
