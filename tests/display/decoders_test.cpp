@@ -261,6 +261,63 @@ QByteArray claimingJpeg(int width, int height)
     return jpeg;
 }
 
+// A PNG whose header claims side x side pixels of red and whose data stops after about rows
+// rows: libpng writes its compressed data in small chunks, and the file ends there.
+QByteArray hugeRedPng(int side, int rows)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_buffer_size(png, 512);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(side) * 3);
+    for (std::size_t i = 0; i < row.size(); i += 3)
+        row[i] = 0xff;
+    for (int y = 0; y < rows; ++y)
+        png_write_row(png, row.data());
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// A top-down 24-bit BMP whose header claims width x height and whose file holds rows rows of
+// red.
+QByteArray hugeRedBmp(int width, int height, int rows)
+{
+    QImage red(16, rows, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray file = bmp(red, 24, Rows::TopDown);
+    qToLittleEndian(quint32(width), file.data() + 18);
+    qToLittleEndian(quint32(-height), file.data() + 22);
+    // Each row of the claimed width, red as far as the file goes.
+    const QByteArray pixel("\0\0\xff", 3);
+    file.truncate(54);
+    for (int i = 0; i < rows * width; ++i)
+        file.append(pixel);
+    return file;
+}
+
+// A GIF whose screen and frame claim 65535 x 65535 and whose data ends after two rows of red.
+QByteArray hugeRedGif()
+{
+    QImage red(65535, 2, QImage::Format_Indexed8);
+    red.setColorTable({ qRgb(255, 0, 0) });
+    red.fill(0);
+    QByteArray gif = testpictures::stillGif(red, false);
+    qToLittleEndian(quint16(65535), gif.data() + 8);
+    const qsizetype descriptor = gif.indexOf(',', 13 + 128 * 3);
+    qToLittleEndian(quint16(65535), gif.data() + descriptor + 7);
+    return gif;
+}
+
 } // namespace
 
 class DecodersTest : public QObject
@@ -277,6 +334,8 @@ private slots:
     void shouldRefuseADecodeOverTheBudget_data();
     void shouldRefuseADecodeOverTheBudget();
     void shouldRefuseAProgressiveJpegBombBeforeAllocating();
+    void shouldShowAHugePictureWithinTheScreensMemory_data();
+    void shouldShowAHugePictureWithinTheScreensMemory();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -456,6 +515,31 @@ void DecodersTest::shouldRefuseAProgressiveJpegBombBeforeAllocating()
     FrameReader reader(deviceOf(bomb), Fit::TopLeftPart, QSize(1920, 1080));
     QVERIFY(reader.read().isNull());
     QCOMPARE(reader.failure(), Failure::OverBudget);
+    QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldShowAHugePictureWithinTheScreensMemory_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Decoded whole, each would take gigabytes; what the screen shows takes 8 MB.
+    QTest::newRow("PNG of 16384 x 16384") << hugeRedPng(16384, 200);
+    QTest::newRow("BMP of 100000 x 100000") << hugeRedBmp(100000, 100000, 2);
+    QTest::newRow("GIF of 65535 x 65535") << hugeRedGif();
+}
+
+void DecodersTest::shouldShowAHugePictureWithinTheScreensMemory()
+{
+    QFETCH(QByteArray, bytes);
+
+    const long before = peakMb();
+    FrameReader reader(deviceOf(bytes), Fit::TopLeftPart, QSize(1920, 1080));
+    const QImage image = reader.read();
+    QCOMPARE(reader.failure(), Failure::None);
+    QCOMPARE(image.size(), QSize(1920, 1080));
+    // As far as the data goes.
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(1919, 0), QColor(Qt::red));
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
 }
 
