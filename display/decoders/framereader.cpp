@@ -27,12 +27,12 @@ Region regionOf(FrameReader::Fit fit, QSize size, const Decoder::Header &header)
                                 uprightSize(stored, header.transformation).boundedTo(size)),
                      stored, header.transformation),
             1 };
-    // A quarter turn swaps the sides, whichever way.
+    // A quarter turn swaps the sides, whichever way. Pixels kept at twice the size asked for
+    // and smoothed down to it keep a photo from looking grainy, as one pixel in so many would.
     const QSize scaled = uprightSize(size, header.transformation);
-    return { QRect(QPoint(0, 0), stored),
-        std::max(1,
-            std::min(stored.width() / std::max(scaled.width(), 1),
-                stored.height() / std::max(scaled.height(), 1))) };
+    const int reduction = std::min(stored.width() / std::max(scaled.width(), 1),
+        stored.height() / std::max(scaled.height(), 1));
+    return { QRect(QPoint(0, 0), stored), std::max(1, reduction / 2) };
 }
 
 } // namespace
