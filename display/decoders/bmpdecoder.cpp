@@ -233,7 +233,10 @@ bool BmpDecoder::readRows(const Region &region, QImage &image)
     for (int row = 0; row < image.height(); ++row) {
         const int y = rect.top() + row * region.step;
         const qint64 stored = mTopDown ? y : mHeader.size.height() - 1 - y;
-        if (!mDevice.seek(mData + stored * stride + firstByte)
+        // A row beyond what any file can hold (a header that claims more) is missing too.
+        constexpr qint64 largestFile = qint64(1) << 62;
+        if (stored > (largestFile - mData - firstByte) / stride
+            || !mDevice.seek(mData + stored * stride + firstByte)
             || mDevice.read(bytes.data(), bytes.size()) != bytes.size()) {
             // Bottom-up, the rows shown are the file's last: cut short, none of them is there.
             if (mTopDown)
@@ -290,7 +293,7 @@ bool BmpDecoder::readRle(const Region &region, QImage &image)
         } else if (value == 2) {
             if (mDevice.read(pair, 2) != 2)
                 break;
-            x += quint8(pair[0]);
+            x = std::min(x + quint8(pair[0]), width);
             row += quint8(pair[1]);
         } else {
             // value indexes as they are, padded to a whole number of 16-bit words.

@@ -336,6 +336,7 @@ private slots:
     void shouldRefuseAProgressiveJpegBombBeforeAllocating();
     void shouldShowAHugePictureWithinTheScreensMemory_data();
     void shouldShowAHugePictureWithinTheScreensMemory();
+    void shouldShowNothingOfAHugeHeaderWithoutRows();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -541,6 +542,17 @@ void DecodersTest::shouldShowAHugePictureWithinTheScreensMemory()
     QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
     QCOMPARE(image.pixelColor(1919, 0), QColor(Qt::red));
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldShowNothingOfAHugeHeaderWithoutRows()
+{
+    // Bottom-up, its top rows would lie some 10^19 bytes into the file.
+    QByteArray header = hugeRedBmp(16, 1, 0);
+    qToLittleEndian(quint32(2'000'000'000), header.data() + 18);
+    qToLittleEndian(quint32(2'000'000'000), header.data() + 22);
+    FrameReader reader(deviceOf(header), Fit::TopLeftPart, QSize(1920, 1080));
+    QVERIFY(reader.read().isNull());
+    QCOMPARE(reader.failure(), Failure::Broken);
 }
 
 QTEST_GUILESS_MAIN(DecodersTest)
