@@ -26,13 +26,18 @@ std::unique_ptr<Decoder> openDecoder(QIODevice &device)
 
 qint64 imageBytes(QSize size)
 {
-    return qint64(size.width()) * size.height() * 4;
+    // Far beyond any budget, and a few of them added up stay a number.
+    constexpr qint64 most = qint64(1) << 60;
+    const qint64 pixels = qint64(size.width()) * size.height();
+    return pixels > most / 4 ? most : pixels * 4;
 }
 
 QSize steppedSize(const Region &region)
 {
-    return { (region.rect.width() + region.step - 1) / region.step,
-        (region.rect.height() + region.step - 1) / region.step };
+    const auto stepped = [&region](int side) {
+        return int((qint64(side) + region.step - 1) / region.step);
+    };
+    return { stepped(region.rect.width()), stepped(region.rect.height()) };
 }
 
 Decoded newImage(QSize size, QImage::Format format, qint64 needed, qint64 budget)

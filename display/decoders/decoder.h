@@ -80,7 +80,7 @@ protected:
 // read. device must be open and stay so while the decoder lives; it has been read from either way.
 [[nodiscard]] std::unique_ptr<Decoder> openDecoder(QIODevice &device);
 
-// Bytes of an image of size in 32 bits per pixel: what the decoded part costs.
+// Bytes of an image of size in 32 bits per pixel: what the decoded part costs; at most 2^60.
 [[nodiscard]] qint64 imageBytes(QSize size);
 
 // The size of region's result at exactly its step.

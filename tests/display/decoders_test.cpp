@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -337,6 +338,7 @@ private slots:
     void shouldShowAHugePictureWithinTheScreensMemory_data();
     void shouldShowAHugePictureWithinTheScreensMemory();
     void shouldShowNothingOfAHugeHeaderWithoutRows();
+    void shouldRefuseToStretchARowOfTwoBillionPixels();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -553,6 +555,16 @@ void DecodersTest::shouldShowNothingOfAHugeHeaderWithoutRows()
     FrameReader reader(deviceOf(header), Fit::TopLeftPart, QSize(1920, 1080));
     QVERIFY(reader.read().isNull());
     QCOMPARE(reader.failure(), Failure::Broken);
+}
+
+void DecodersTest::shouldRefuseToStretchARowOfTwoBillionPixels()
+{
+    // Stretched into one pixel, the picture is decoded whole: 8 GB.
+    QByteArray row = hugeRedBmp(16, 1, 1);
+    qToLittleEndian(quint32(std::numeric_limits<qint32>::max()), row.data() + 18);
+    FrameReader reader(deviceOf(row), Fit::Stretched, QSize(1, 1));
+    QVERIFY(reader.read().isNull());
+    QCOMPARE(reader.failure(), Failure::OverBudget);
 }
 
 QTEST_GUILESS_MAIN(DecodersTest)
