@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
 # What the install gives the desktop: a menu entry and an autostart entry that pass
-# desktop-file-validate without a hint and start the installed programs by their full paths, an
-# AppStream metainfo file that appstreamcli accepts and whose launchable is that menu entry, and
-# the program icon in the hicolor theme at 32, 64 and 128 pixels, the larger ones exact pixel
-# doublings of the 32 x 32 picture.
+# desktop-file-validate without a hint and start the installed programs by their full paths; an
+# AppStream metainfo file that both validators accept at their strictest offline, whose
+# launchable is that menu entry, whose release is the built version and whose screenshots are
+# the README's; and the program icon in the hicolor theme at every size panels and menus ask
+# for, each one of its two drawings enlarged by whole pixels only.
 source "$(dirname "$0")/../lib.sh"
 e2e_init "$@"
 
@@ -33,28 +34,51 @@ done
 e2e_check "the menu entry is named as the dialog's window" \
     test "$(entry_value "$menu" Name)" = "Kivo...Set"
 
-e2e_check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+e2e_check "appstreamcli validate --pedantic --no-net" \
+    appstreamcli validate --pedantic --no-net "$metainfo"
+e2e_check "appstream-util validate --nonet" appstream-util validate --nonet "$metainfo"
 # validate-tree reads a system root, <root>/usr/share/...; it also finds the launchable's entry.
 mkdir -p "$E2E_WORK/root"
 ln -s "$prefix" "$E2E_WORK/root/usr"
 e2e_check "appstreamcli validate-tree --no-net finds the launchable menu entry" \
     appstreamcli validate-tree --no-net "$E2E_WORK/root"
 
+# metainfo_values XPATH: the text of each node XPATH finds in the metainfo, one a line.
+metainfo_values() {
+    xmllint --xpath "$1" "$metainfo" | sed 's/^ *[a-z]*="\(.*\)"$/\1/'
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$KIVO_BUILD_DIR/CMakeCache.txt")
+newest=$(metainfo_values '/component/releases/release[1]/@version')
+e2e_check "the newest release is the built version, $version ($newest)" test "$newest" = "$version"
+docs=$(dirname "$0")/../../../docs
+while read -r url width height; do
+    picture=$docs/${url##*/}
+    got=$(identify -format '%wx%h' "$picture" 2>/dev/null || echo missing)
+    e2e_check "screenshot ${url##*/} is the README's, ${width}x$height ($got)" \
+        test "$got" = "${width}x$height"
+done < <(paste -d ' ' <(metainfo_values '//screenshot/image/text()') \
+    <(metainfo_values '//screenshot/image/@width') <(metainfo_values '//screenshot/image/@height'))
+e2e_check "the metainfo has two screenshots" \
+    test "$(metainfo_values 'count(//screenshot/image)')" = 2
+
 icon=$(entry_value "$menu" Icon)
 e2e_check "both entries show the same icon ($icon)" \
     test "$(entry_value "$autostart" Icon)" = "$icon"
-xpm=$(dirname "$0")/../../../icon/kivo.xpm
+drawings=$(dirname "$0")/../../../icon
 theme=$prefix/share/icons/hicolor
-for scale in 1 2 4; do
-    size=$((32 * scale))
+# size drawing scale: every pixel, transparency included, is the drawing's pixel enlarged by
+# whole pixels and centred.
+for row in "16 kivo16 1" "22 kivo16 1" "24 kivo16 1" "32 kivo 1" "48 kivo16 3" "64 kivo 2" \
+    "128 kivo 4" "256 kivo 8"; do
+    read -r size drawing scale <<<"$row"
     png=$theme/${size}x${size}/apps/$icon.png
     got=$(identify -format '%m %wx%h' "$png" 2>/dev/null || echo missing)
     e2e_check "hicolor ${size}x$size/apps/$icon.png is a $size x $size PNG ($got)" \
         test "$got" = "PNG ${size}x$size"
-    # Every pixel, transparency included, is the program icon's pixel scaled by whole pixels.
-    convert "$xpm" -scale "$((100 * scale))%" "$E2E_WORK/expected.png"
+    convert "$drawings/$drawing.xpm" -scale "$((100 * scale))%" -background none \
+        -gravity center -extent "${size}x$size" "$E2E_WORK/expected.png"
     differ=$(compare -metric AE "$png" "$E2E_WORK/expected.png" null: 2>&1) || true
-    e2e_check "the ${size}x$size icon is the program icon, pixel for pixel ($differ differ)" \
+    e2e_check "the ${size}x$size icon is $drawing.xpm at ${scale}x, pixel for pixel ($differ differ)" \
         test "$differ" = 0
 done
 
