@@ -4,7 +4,8 @@
 # AppStream metainfo file that both validators accept at their strictest offline, whose
 # launchable is that menu entry, whose release is the built version and whose screenshots are
 # the README's; and the program icon in the hicolor theme at every size panels and menus ask
-# for, each one of its two drawings enlarged by whole pixels only.
+# for, each one of its two drawings enlarged by whole pixels only; and a manual page for each
+# program that man finds under the prefix and renders without a warning.
 source "$(dirname "$0")/../lib.sh"
 e2e_init "$@"
 
@@ -80,6 +81,21 @@ for row in "16 kivo16 1" "22 kivo16 1" "24 kivo16 1" "32 kivo 1" "48 kivo16 3" "
     differ=$(compare -metric AE "$png" "$E2E_WORK/expected.png" null: 2>&1) || true
     e2e_check "the ${size}x$size icon is $drawing.xpm at ${scale}x, pixel for pixel ($differ differ)" \
         test "$differ" = 0
+done
+
+for program in kivo kivoset; do
+    page=$prefix/share/man/man1/$program.1
+    # man looks beside each bin folder on PATH, as ~/.local/bin is for a user's install.
+    e2e_check "man finds $program(1) once the prefix's bin is on PATH" \
+        test "$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w "$program" 2>&1)" = "$page"
+    report=$(man --warnings -l "$page" 2>&1 >/dev/null) || report="failed: $report"
+    e2e_check "man --warnings -l $program.1${report:+: $report}" test -z "$report"
+    # -k reads the page's Japanese as UTF-8, as man does.
+    report=$(groff -k -Tutf8 -ww -man -z "$page" 2>&1) || report="failed: $report"
+    e2e_check "groff -ww -man $program.1${report:+: $report}" test -z "$report"
+    e2e_check "$program(1) is of version $version" grep -q "^\.TH .* \"Kivo $version\"" "$page"
+    e2e_check "$program(1) is named for its program" \
+        grep -q "^$program - " <(MANWIDTH=80 man -l "$page" 2>/dev/null | sed 's/^ *//')
 done
 
 e2e_finish
