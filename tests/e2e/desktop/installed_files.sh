@@ -4,9 +4,10 @@
 # AppStream metainfo file that both validators accept at their strictest offline, whose
 # launchable is that menu entry, whose release is the built version and whose screenshots are
 # the README's; and the program icon in the hicolor theme at every size panels and menus ask
-# for, each one of its two drawings enlarged by whole pixels only; and a manual page for each
-# program that man finds under the prefix and renders without a warning.
-source "$(dirname "$0")/../lib.sh"
+# for, each one of its two drawings enlarged by whole pixels only, and both drawings in the
+# settings dialog's window icon; and a manual page for each program that man finds under the
+# prefix and renders without a warning.
+source "$(dirname "$0")/../kivoset/lib.sh"
 e2e_init "$@"
 
 prefix=$E2E_PREFIX
@@ -82,6 +83,18 @@ for row in "16 kivo16 1" "22 kivo16 1" "24 kivo16 1" "32 kivo 1" "48 kivo16 3" "
     e2e_check "the ${size}x$size icon is $drawing.xpm at ${scale}x, pixel for pixel ($differ differ)" \
         test "$differ" = 0
 done
+
+# Task lists and title bars take the window's own icon: both drawings are offered, so a 16 px
+# one is never the 32 px one shrunk.
+e2e_start_xvfb
+kivoset_start "$prefix" "$E2E_WORK"
+window_icons=$(xprop -id "$KIVOSET_WINDOW" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort |
+    tr '\n' ' ')
+e2e_check "the dialog's window icon comes at 16 and 32 px ($window_icons)" \
+    test "$window_icons" = "Icon (16 x 16) Icon (32 x 32) "
+xdotool key ctrl+x
+kivoset_wait_end 5000
+e2e_stop_xvfb
 
 for program in kivo kivoset; do
     page=$prefix/share/man/man1/$program.1
