@@ -45,6 +45,13 @@ inline constexpr int twipsPerPixel = 15;
 // through this layer goes through here.
 [[nodiscard]] std::optional<QByteArray> fileSystemName(const QString &path);
 
+// Keeps Qt's messages (a picture refused or broken, a missing runtime folder) off standard error
+// and the journal: a desktop program here fails silently, like one on a system where such
+// programs have no terminal, and shows only its own error boxes. The last few messages are
+// held, and written out before a fatal one, so a program that cannot start at all says why.
+// Call first in main(), before the application object exists.
+void holdMessagesBack();
+
 // Opens file (whose fileName() is set) read-only if it names a regular file. A FIFO, device or
 // folder fails at once, never blocking.
 [[nodiscard]] bool openRegularFile(QFile &file);
