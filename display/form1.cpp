@@ -21,6 +21,8 @@ namespace {
 // picture path cannot hold the greeting beyond its three seconds.
 constexpr std::chrono::milliseconds pictureDeadline { 2000 };
 
+constexpr int timer3IntervalMs = 3000;
+
 QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
 {
     QFont font(family);
@@ -39,11 +41,12 @@ Form1::Form1(Banner banner, QString settingsFile)
     setObjectName(QStringLiteral("Form1"));
     setTitle(QStringLiteral("Form1"));
     setFlag(Qt::FramelessWindowHint);
+    installAccessibility();
 
     const bool withBanner = banner == Banner::With;
     if (withBanner)
         mTimer1 = makeTimer(QStringLiteral("Timer1"), 500);
-    mTimer3 = makeTimer(QStringLiteral("Timer3"), 3000);
+    mTimer3 = makeTimer(QStringLiteral("Timer3"), timer3IntervalMs);
     mTimer2 = makeTimer(QStringLiteral("Timer2"), 30);
 
     const QFont speechFont = designFont(QStringLiteral("ＭＳ 明朝"), 20.25, QFont::Bold);
@@ -70,6 +73,13 @@ Form1::Form1(Banner banner, QString settingsFile)
                 repaint(pixelsFromTwips(areaTwips).toAlignedRect());
             });
     }
+    // Accessibility starts only once the first frame is out: the load step's captions go
+    // untold, readers find them when they come.
+    for (DisplayLabel *label : readableLabels())
+        connect(label, &DisplayLabel::captionChanged, this, [this, label] {
+            if (mShown)
+                tellReadersRenamed(label);
+        });
 }
 
 QTimer *Form1::makeTimer(const QString &name, int intervalMs)
@@ -82,6 +92,20 @@ QTimer *Form1::makeTimer(const QString &name, int intervalMs)
     return timer;
 }
 
+QList<DisplayLabel *> Form1::readableLabels() const
+{
+    QList<DisplayLabel *> labels;
+    if (mLabel1)
+        labels.append(mLabel1);
+    labels.append({ mUnsei, mLblDate });
+    return labels;
+}
+
+QAccessibleInterface *Form1::accessibleRoot() const
+{
+    return QAccessible::queryAccessibleInterface(const_cast<Form1 *>(this));
+}
+
 std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
 {
     return { mLblDate, mUnsei2, mUnsei, mLabel1 };
@@ -92,8 +116,16 @@ void Form1::loadAndShow()
     Form_Load();
     create();
     platform::skipTaskbar(*this);
-    compose();
+    // Shown first: a window manager takes its time to map the window, which the wait for the
+    // picture then hides. Nothing shows before the composed frame: an X window keeps what was on
+    // screen until it is painted, and compositors show none before its first frame.
     platform::showCoveringScreen(*this);
+    compose();
+}
+
+std::chrono::steady_clock::time_point Form1::endDue() const
+{
+    return mLoaded + std::chrono::milliseconds(timer3IntervalMs);
 }
 
 void Form1::showModal()
@@ -285,6 +317,9 @@ void Form1::exposeEvent(QExposeEvent *)
     if (mFrames)
         askForNextFrame(mFirstFrameDelay);
     emit firstFrameShown();
+    // Queued: the frame is on its way to the screen before accessibility starts.
+    QMetaObject::invokeMethod(
+        this, [this] { mAnnouncement.announce(mUnsei); }, Qt::QueuedConnection);
 }
 
 void Form1::resizeEvent(QResizeEvent *)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "flushrecorder.h"
+#include "form1accessible.h"
 #include "framefeed.h"
 #include "pictureload.h"
 #include "settingsfile.h"
@@ -9,6 +10,7 @@
 #include <QBackingStore>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QWindow>
@@ -35,10 +37,11 @@ class DisplayLabel;
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //
-// It paints itself: the whole first frame is composed before it is shown and flushed on the
-// first expose; afterwards only what a label or a frame of an animated picture changes is
-// redrawn. An animated picture plays from its first frame, shown with the first frame of the
-// window, each frame for its own delay from when it went to the screen, until the end.
+// It paints itself: the whole first frame is composed while the window system maps the window,
+// and flushed once, on the first expose; afterwards only what a label or a frame of an animated
+// picture changes is redrawn. An animated picture plays from its first frame, shown with the first
+// frame of the window, each frame for its own delay from when it went to the screen, until the
+// end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -56,6 +59,9 @@ public:
     // most 2000 ms for the picture and shows without it if it is not ready by then. Call once.
     void loadAndShow();
 
+    // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
+    [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
+
     // loadAndShow() application-modal; returns when the window is closed or hidden, or when
     // the application's event loops are told to exit.
     void showModal();
@@ -66,6 +72,15 @@ public:
 
     // recorder is told of every flush from now on (nothing, when empty).
     void setFlushRecorder(FlushRecorder recorder) { mFlushRecorder = std::move(recorder); }
+
+    // The labels a screen reader reads, front to back: the banner, the speech line (the blue
+    // one; its white copy would only repeat it) and the date.
+    [[nodiscard]] QList<DisplayLabel *> readableLabels() const;
+
+    // The label of the speech line that readers hear as a notification.
+    [[nodiscard]] const DisplayLabel *speechLabel() const { return mUnsei; }
+
+    [[nodiscard]] QAccessibleInterface *accessibleRoot() const override;
 
 signals:
     // The first tick of Timer3, 3000 ms after the load: the program should end at once. The
@@ -109,6 +124,7 @@ private:
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
     FlushRecorder mFlushRecorder;
+    SpeechAnnouncement mAnnouncement;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;
