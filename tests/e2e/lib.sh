@@ -137,6 +137,19 @@ e2e_wait_until() {
     done
 }
 
+# e2e_shot_when SHOT PID TIMEOUT_MS SPEC...: SHOT is the screen as soon as every SPEC holds,
+# waiting while PID runs, TIMEOUT_MS at most; fails, leaving no SHOT, if they never did.
+e2e_shot_when() {
+    local shot=$1 pid=$2 timeout_ms=$3
+    shift 3
+    rm -f "$shot" "${shot%.png}.ppm"
+    e2e_screenwatch -p "$pid" -w "$timeout_ms" -f -o "${shot%.png}.ppm" "$@" \
+        >"${shot%.png}.changes" || return 1
+    [[ -s ${shot%.png}.ppm ]] || return 1
+    convert "${shot%.png}.ppm" "$shot"
+    rm -f "${shot%.png}.ppm"
+}
+
 # e2e_watch_greeting WATCH_ARGS... -- COMMAND...: runs COMMAND (a program showing the display
 # screen) with e2e_screenwatch WATCH_ARGS watching it until it ends, the changes going to
 # E2E_CHANGES; while it runs, the window's geometry and properties go to E2E_CHANGES with

@@ -58,18 +58,9 @@ kivoset_wait_end() {
     wait "$KIVOSET_PID" || KIVOSET_EXIT=$?
 }
 
-# kivoset_shot_when SHOT SPEC...: SHOT is the screen as soon as every SPEC holds (as
-# e2e_screenwatch takes them), waiting up to 5 s while the program of kivoset_start runs; fails,
-# leaving no SHOT, if they never did.
+# kivoset_shot_when SHOT SPEC...: e2e_shot_when for the program of kivoset_start, 5 s at most.
 kivoset_shot_when() {
-    local shot=$1
-    shift
-    rm -f "$shot" "${shot%.png}.ppm"
-    e2e_screenwatch -p "$KIVOSET_PID" -w 5000 -f -o "${shot%.png}.ppm" "$@" \
-        >"${shot%.png}.changes" || return 1
-    [[ -s ${shot%.png}.ppm ]] || return 1
-    convert "${shot%.png}.ppm" "$shot"
-    rm -f "${shot%.png}.ppm"
+    e2e_shot_when "$1" "$KIVOSET_PID" 5000 "${@:2}"
 }
 
 # kivoset_visible TITLE_REGEX: whether a visible window with that title exists.

@@ -23,9 +23,14 @@ for kind in png bmp gif jpg; do
     kivoset_start "$prefix" "$E2E_WORK"
     echo "# $kind bomb: the dialog after $(($(e2e_now_ms) - started)) ms"
     pid=$(xdotool getwindowpid "$KIVOSET_WINDOW")
-    sleep 1
     shot=$E2E_WORK/$kind.png
-    import -window root "$shot"
+    # Time for the preview's decode, which runs on a thread of its own; the PNG's red waited for.
+    if [[ $kind == png ]]; then
+        kivoset_shot_when "$shot" 1280x720+0+0:FF0000:25:15000 || import -window root "$shot"
+    else
+        sleep 1
+        import -window root "$shot"
+    fi
     peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
     e2e_check "$kind bomb: peak memory under 200 MB (was $((peak / 1024)) MB)" \
         test "$peak" -lt "$peak_limit_kb"
