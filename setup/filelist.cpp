@@ -12,6 +12,7 @@ namespace setup {
 FileList::FileList(QStringView patternList, QWidget *parent)
     : QListView(parent)
     , mPatterns(patternList)
+    , mReader(this) // a child, so tests can wait for its read
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

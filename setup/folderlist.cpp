@@ -21,6 +21,7 @@ constexpr int pathRole = Qt::UserRole;
 
 FolderList::FolderList(QWidget *parent)
     : QTreeWidget(parent)
+    , mReader(this) // a child, so tests can wait for its read
 {
     setHeaderHidden(true);
     // Readers still find the hidden header, which would read "1".

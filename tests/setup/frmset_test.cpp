@@ -2,6 +2,7 @@
 #include "displaylabel.h"
 #include "drivelist.h"
 #include "filelist.h"
+#include "foldercontents.h"
 #include "folderlist.h"
 #include "form1.h"
 #include "form2.h"
@@ -30,6 +31,7 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -131,6 +133,16 @@ public:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        settle();
+    }
+
+    // Waits until the lists have read their folders: an ordinary folder reads at once, but a
+    // loaded machine can take longer than the lists wait before they let a read go on alone.
+    void settle()
+    {
+        const QList<setup::FolderReader *> readers = window.findChildren<setup::FolderReader *>();
+        QTRY_VERIFY(std::none_of(readers.cbegin(), readers.cend(),
+            [](const setup::FolderReader *reader) { return reader->isReading(); }));
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -500,6 +512,7 @@ private slots:
         ProgramFolder program;
         Dialog dialog(program.path);
         dialog.dir1()->setPath(root.path());
+        dialog.settle();
         QTRY_VERIFY(folderItem(dialog.dir1(), name));
         QTreeWidgetItem *item = folderItem(dialog.dir1(), name);
         QTextDocument shown;
@@ -746,6 +759,7 @@ private slots:
         Dialog dialog(program.path, tree.volumes);
         if (!folder.isEmpty())
             dialog.dir1()->setPath(tree.pics + u'/' + folder);
+        dialog.settle();
         QCOMPARE(dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
         setup::FileList *file1 = dialog.file1();
 
@@ -777,6 +791,7 @@ private slots:
         dir1->setFocus();
         dir1->setCurrentItem(folderItem(dir1, u"sub"_s));
         QTest::keyClick(dir1, Qt::Key_Return);
+        dialog.settle();
 
         QCOMPARE(dir1->path(), tree.pics + u"/sub"_s);
         QCOMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
@@ -820,6 +835,7 @@ private slots:
         BoxAnswerer answerer;
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(base + chosen));
+        dialog.settle();
 
         QCOMPARE(answerer.seen.size(), boxes);
         for (const SeenBox &box : answerer.seen) {
@@ -842,8 +858,10 @@ private slots:
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(tree.volumeB));
+        dialog.settle();
         QCOMPARE(dialog.dir1()->path(), tree.volumeB);
         drive1->setCurrentIndex(drive1->findData(tree.volumeA));
+        dialog.settle();
         QCOMPARE(dialog.dir1()->path(), tree.pics);
         QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
     }
