@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "picturepreview.h"
 
-#include "framereader.h"
-#include "platform.h"
+#include "previewdecode.h"
 
-#include <QFile>
 #include <QPainter>
 
+#include <chrono>
 #include <utility>
 
 namespace setup {
@@ -21,29 +20,41 @@ PicturePreview::PicturePreview(QWidget *parent)
     // Each frame for its own delay, not up to 5% less as a coarse timer would.
     mFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&mFrameTimer, &QTimer::timeout, this, &PicturePreview::showNextFrame);
+    connect(&mDecode, &QFutureWatcherBase::finished, this, &PicturePreview::showDecoded);
+    connect(&mNextFrame, &QFutureWatcherBase::finished, this, &PicturePreview::takeNextFrame);
 }
 
-PicturePreview::~PicturePreview() = default;
-
-bool PicturePreview::loadPicture(const QString &path)
+void PicturePreview::loadPicture(const QString &path)
 {
     mFrameTimer.stop();
     mFrames.reset();
+    mReadyFrame.reset();
     mPicture = {};
-    auto file = std::make_unique<QFile>(path);
-    // A FIFO would block the reader for good; only a regular file is read.
-    if (platform::openRegularFile(*file)) {
-        auto frames = std::make_unique<display::FrameReader>(std::move(file),
-            display::FrameReader::Fit::Stretched,
-            (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
-        showFrame(frames->read());
-        if (frames->isAnimated()) {
-            mFrameTimer.start(frames->delay());
-            mFrames = std::move(frames);
+    update(contentsRect());
+    PreviewDecode decode
+        = startPreviewDecode(path, (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
+    // The decode of the picture asked for before, if still under way, gives up.
+    mWanted = std::move(decode.wanted);
+    mDecoding = true;
+    mDecode.setFuture(decode.picture);
+}
+
+void PicturePreview::showDecoded()
+{
+    // Only the decode of the picture last asked for counts.
+    if (!mDecoding || !mDecode.future().isFinished())
+        return;
+    mDecoding = false;
+    if (mDecode.future().resultCount() > 0) {
+        display::Picture picture = mDecode.result();
+        showFrame(std::move(picture.image));
+        mFrames = std::move(picture.frames);
+        if (mFrames) {
+            mFrameTimer.start(picture.delay);
+            askForNextFrame();
         }
     }
-    update();
-    return !mPicture.isNull();
+    emit decoded();
 }
 
 void PicturePreview::showFrame(QImage frame)
@@ -53,16 +64,38 @@ void PicturePreview::showFrame(QImage frame)
     update(contentsRect());
 }
 
-void PicturePreview::showNextFrame()
+void PicturePreview::askForNextFrame()
 {
-    QImage frame = mFrames->read();
-    // After the last play the last frame stays, as in a web browser.
-    if (frame.isNull()) {
+    // Handed over as soon as it is decoded; the timer says when it shows.
+    mNextFrame.setFuture(mFrames->next(std::chrono::steady_clock::now()));
+}
+
+void PicturePreview::takeNextFrame()
+{
+    if (!mFrames || !mNextFrame.future().isFinished())
+        return;
+    if (mNextFrame.future().resultCount() == 0) {
         mFrames.reset();
         return;
     }
-    showFrame(std::move(frame));
-    mFrameTimer.start(mFrames->delay());
+    mReadyFrame = mNextFrame.result();
+    showNextFrame();
+}
+
+void PicturePreview::showNextFrame()
+{
+    if (mFrameTimer.isActive() || !mReadyFrame)
+        return;
+    display::FrameFeed::Frame frame = std::move(*mReadyFrame);
+    mReadyFrame.reset();
+    // After the last play the last frame stays, as in a web browser.
+    if (frame.image.isNull()) {
+        mFrames.reset();
+        return;
+    }
+    showFrame(std::move(frame.image));
+    mFrameTimer.start(frame.delay);
+    askForNextFrame();
 }
 
 void PicturePreview::paintEvent(QPaintEvent *event)

@@ -113,7 +113,7 @@ private:
     QTimer mTimer;
 };
 
-// A settings dialog, shown and active, and what it asked for.
+// A settings dialog, shown and active with its preview decoded, and what it asked for.
 class Dialog
 {
 public:
@@ -125,6 +125,7 @@ public:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY(!image1()->isDecoding());
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -547,6 +548,7 @@ private slots:
 
         const QString expected = tree.pics + (folder.isEmpty() ? QString() : u'/' + folder);
         QCOMPARE(dialog.label1()->text(), expected + u'/' + name);
+        QTRY_VERIFY(!dialog.image1()->isDecoding());
         QCOMPARE(!dialog.image1()->picture().isNull(), preview);
     }
 

@@ -3,6 +3,7 @@
 #include "testpictures.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,6 +63,9 @@ private slots:
     void shouldStopPlayingWhenAnotherPictureLoads();
 
 private:
+    // Loads the picture at path into the preview and waits for its decode: whether it shows.
+    bool showPicture(const QString &path);
+
     std::unique_ptr<QTemporaryDir> mDir;
     // The dialog's client area as far as the preview knows it: a plain background behind it.
     std::unique_ptr<QWidget> mHost;
@@ -91,6 +95,13 @@ void PicturePreviewTest::cleanup()
     mDir.reset();
 }
 
+bool PicturePreviewTest::showPicture(const QString &path)
+{
+    QSignalSpy decoded(mPreview, &PicturePreview::decoded);
+    mPreview->loadPicture(path);
+    return decoded.wait(5000) && !mPreview->picture().isNull();
+}
+
 void PicturePreviewTest::shouldShowPhotosUprightStretchedOverTheBox_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -111,7 +122,7 @@ void PicturePreviewTest::shouldShowPhotosUprightStretchedOverTheBox()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QColor>, shown);
 
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"photo.jpg"_s, bytes)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"photo.jpg"_s, bytes)));
     const QImage picture = mPreview->picture();
     // A turned photo decoded at the box's size as stored would come out with its sides swapped.
     QCOMPARE(picture.size(), mPreview->contentsRect().size());
@@ -128,7 +139,7 @@ void PicturePreviewTest::shouldShowWhatLiesBehindThroughTransparentParts()
     QImage sticker(40, 40, QImage::Format_ARGB32);
     sticker.fill(Qt::transparent);
     QPainter(&sticker).fillRect(0, 0, 20, 40, Qt::red);
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(
+    QVERIFY(showPicture(testpictures::writePicture(
         *mDir, u"sticker.png"_s, testpictures::encoded(sticker, "PNG"))));
 
     const QImage seen = mHost->grab().toImage();
@@ -143,7 +154,7 @@ void PicturePreviewTest::shouldPlayAnAnimatedGifAtItsOwnTiming()
 {
     const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
         { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QCOMPARE(mPreview->picture().size(), mPreview->contentsRect().size());
 
     const QList<ColourChange> changes = watchColours(*mPreview, 1700);
@@ -168,7 +179,7 @@ void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays()
     QFETCH(int, plays);
     const QByteArray gif = testpictures::animatedGif(QSize(8, 8),
         { GifFrame { Qt::red, 3 }, GifFrame { Qt::green, 3 }, GifFrame { Qt::blue, 3 } }, loops);
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
 
     // Plays of 90 ms each.
     const QList<ColourChange> changes = watchColours(*mPreview, 1200);
@@ -199,7 +210,7 @@ void PicturePreviewTest::shouldPlayOnPastABrokenFrame_data()
 void PicturePreviewTest::shouldPlayOnPastABrokenFrame()
 {
     QFETCH(QByteArray, gif);
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
 
     const QList<ColourChange> changes = watchColours(*mPreview, 600);
     const QString seen = describe(changes);
@@ -211,10 +222,10 @@ void PicturePreviewTest::shouldStopPlayingWhenAnotherPictureLoads()
 {
     const QByteArray gif = testpictures::animatedGif(
         QSize(8, 8), { GifFrame { Qt::red, 2 }, GifFrame { Qt::green, 2 } });
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QImage still(8, 8, QImage::Format_RGB32);
     still.fill(Qt::yellow);
-    QVERIFY(mPreview->loadPicture(
+    QVERIFY(showPicture(
         testpictures::writePicture(*mDir, u"still.bmp"_s, testpictures::encoded(still, "BMP"))));
 
     const QList<ColourChange> changes = watchColours(*mPreview, 300);
