@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "displaylabel.h"
 #include "drivelist.h"
 #include "filelist.h"
@@ -113,19 +114,24 @@ private:
     QTimer mTimer;
 };
 
-// A settings dialog, shown and active with its preview decoded, and what it asked for.
+// A settings dialog, shown and active (by default with its preview decoded), and what it asked
+// for.
 class Dialog
 {
 public:
-    explicit Dialog(
-        const QString &programFolder, const QList<setup::Volume> &volumes = { { u"/"_s, {} } })
+    enum class Preview { Decoded, Decoding };
+
+    explicit Dialog(const QString &programFolder,
+        const QList<setup::Volume> &volumes = { { u"/"_s, {} } },
+        Preview preview = Preview::Decoded)
         : window(programFolder, volumes)
         , ends(&window, &FrmSet::endRequested)
     {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTRY_VERIFY(!image1()->isDecoding());
+        if (preview == Preview::Decoded)
+            QTRY_VERIFY(!image1()->isDecoding());
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -151,6 +157,20 @@ public:
         for (int row = 0; row < file1()->count(); ++row)
             names.append(file1()->item(row)->text());
         return names;
+    }
+
+    // Leaves the dialog as the user would: "Command2", "cansel", "end", "close" (the title bar)
+    // or a key sequence typed into the text box.
+    void leave(const QString &way)
+    {
+        if (way == u"Command2")
+            QTest::mouseClick(button(way), Qt::LeftButton);
+        else if (way == u"cansel" || way == u"end")
+            action(way)->trigger();
+        else if (way == u"close")
+            window.close();
+        else
+            QTest::keySequence(text1(), QKeySequence(way));
     }
 
     FrmSet window;
@@ -338,19 +358,45 @@ private slots:
         QLineEdit *text1 = dialog.text1();
         text1->selectAll();
 
-        if (way == u"Command2")
-            QTest::mouseClick(dialog.button(way), Qt::LeftButton);
-        else if (way == u"cansel" || way == u"end")
-            dialog.action(way)->trigger();
-        else if (way == u"close")
-            dialog.window.close();
-        else
-            QTest::keySequence(text1, QKeySequence(way));
+        dialog.leave(way);
 
         QCOMPARE(dialog.window.isVisible(), !closes);
         QCOMPARE(dialog.ends.count(), ends ? 1 : 0);
         QCOMPARE(text1->text(), u"Hello"_s);
         QCOMPARE(readFile(program.settingsFile()), saved);
+    }
+
+    void answersWhileThePictureNeverDecodes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes"); // else it ends
+
+        QTest::newRow("キャンセル button") << u"Command2"_s << true;
+        QTest::newRow("title bar close") << u"close"_s << true;
+        QTest::newRow("Ctrl+X") << u"Ctrl+X"_s << false;
+    }
+
+    void answersWhileThePictureNeverDecodes()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        // As a picture on a mount that stopped answering: its decode never ends.
+        testpictures::DecodeGate gate;
+        gate.hold(u"pic.bmp"_s);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+
+        Dialog dialog(program.path, { { u"/"_s, {} } }, Dialog::Preview::Decoding);
+        QVERIFY(gate.waitForArrivals(u"pic.bmp"_s, 1));
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QVERIFY(dialog.image1()->picture().isNull());
+        QTest::keyClicks(dialog.text1(), u" again"_s);
+        QCOMPARE(dialog.text1()->text(), u"Hello again"_s);
+
+        dialog.leave(way);
+        QCOMPARE(dialog.window.isVisible(), !closes);
+        QCOMPARE(dialog.ends.count(), closes ? 0 : 1);
+        QVERIFY(dialog.image1()->isDecoding());
     }
 
     void menuSaveWritesAndEnds_data()

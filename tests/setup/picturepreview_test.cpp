@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "picturepreview.h"
 #include "testpictures.h"
 
@@ -61,6 +62,8 @@ private slots:
     void shouldPlayOnPastABrokenFrame_data();
     void shouldPlayOnPastABrokenFrame();
     void shouldStopPlayingWhenAnotherPictureLoads();
+    void shouldShowTheLastPickWhicheverDecodeEndsFirst_data();
+    void shouldShowTheLastPickWhicheverDecodeEndsFirst();
 
 private:
     // Loads the picture at path into the preview and waits for its decode: whether it shows.
@@ -231,6 +234,50 @@ void PicturePreviewTest::shouldStopPlayingWhenAnotherPictureLoads()
     const QList<ColourChange> changes = watchColours(*mPreview, 300);
     QVERIFY2(changes.size() == 1 && changes[0].colour == QColor(Qt::yellow),
         qPrintable(describe(changes)));
+}
+
+void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst_data()
+{
+    QTest::addColumn<QStringList>("letGo"); // the order the decodes are let go in
+
+    QTest::newRow("the older one let go last") << QStringList { u"newer.bmp"_s, u"older.bmp"_s };
+    QTest::newRow("the older one let go first") << QStringList { u"older.bmp"_s, u"newer.bmp"_s };
+}
+
+void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst()
+{
+    QFETCH(QStringList, letGo);
+    testpictures::DecodeGate gate;
+    const auto solid = [this](const QString &name, QColor colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        return testpictures::writePicture(*mDir, name, testpictures::encoded(image, "BMP"));
+    };
+    const QString older = solid(u"older.bmp"_s, Qt::yellow);
+    const QString newer = solid(u"newer.bmp"_s, Qt::blue);
+    gate.hold(u"older.bmp"_s);
+    gate.hold(u"newer.bmp"_s);
+    QSignalSpy decoded(mPreview, &PicturePreview::decoded);
+
+    mPreview->loadPicture(older);
+    QVERIFY(gate.waitForArrivals(u"older.bmp"_s, 1));
+    mPreview->loadPicture(newer);
+    QVERIFY(gate.waitForArrivals(u"newer.bmp"_s, 1));
+    bool newerLetGo = false;
+    for (const QString &name : letGo) {
+        gate.letGo(name);
+        QVERIFY(gate.waitForDepartures(name));
+        newerLetGo = newerLetGo || name == u"newer.bmp";
+        // Time enough for a decode of 8 x 8 pixels to come through, were it to show.
+        QTest::qWait(200);
+        if (newerLetGo)
+            QTRY_VERIFY(!mPreview->isDecoding());
+        QCOMPARE(mPreview->isDecoding(), !newerLetGo);
+        const QImage shown = mPreview->picture();
+        QCOMPARE(shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center()),
+            newerLetGo ? QColor(Qt::blue) : QColor());
+    }
+    QCOMPARE(decoded.count(), 1);
 }
 
 QTEST_MAIN(PicturePreviewTest)
