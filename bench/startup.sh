@@ -7,7 +7,8 @@
 #                             stored sideways with the EXIF orientation 6, as phones store
 #                             upright photos; feh -F on the two upright files where feh is
 #                             installed, runs alternated
-#   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
+#   bench/startup.sh kivoset  kivoset, until its dialog shows, and until it shows the picture
+#                             preview, for a 1920x1080 and a 12000x9000 JPEG and a 6000x4000 PNG
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
 # qt6-gtk-platformtheme (GNOME's Qt theme) is installed.
@@ -129,26 +130,34 @@ bench_kivo() {
 }
 
 # kivoset's dialog stretches the whole picture into its preview, so here the marker is the
-# middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it.
+# middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it; the dialog
+# itself is on screen once its navy path label is. The PNG is photo-like too, so it is as large
+# as a photo's PNG is (some 50 MB).
 bench_kivoset() {
     local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures
     [[ -x $folder/kivoset ]] || { echo "bench: no kivoset built" >&2; exit 1; }
     mkdir -p "$pictures"
     make_picture "$pictures/1920x1080-middle.jpg" 1920x1080 "640,360 1280,720"
     make_picture "$pictures/12000x9000-middle.jpg" 12000x9000 "4000,3000 8000,6000"
+    [[ -s $pictures/6000x4000-middle.png ]] ||
+        convert "$pictures/12000x9000-middle.jpg" -resize '6000x4000!' \
+            "$pictures/6000x4000-middle.png"
 
-    header "The dialog on screen with its preview"
-    local desktop size run
+    header "The dialog on screen (dialog), then with its preview (preview)"
+    local desktop picture run
     for desktop in bare GNOME; do
-        for size in 1920x1080 12000x9000; do
-            local name=kivoset-$desktop-$size
-            e2e_write_settings "$folder/kivo.dat" "おはようございます！" "$pictures/$size-middle.jpg"
+        for picture in 1920x1080-middle.jpg 12000x9000-middle.jpg 6000x4000-middle.png; do
+            local name=kivoset-$desktop-$picture
+            e2e_write_settings "$folder/kivo.dat" "おはようございます！" "$pictures/$picture"
             local env=(env)
             [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP=GNOME)
             for ((run = 0; run < runs; ++run)); do
+                measure "$name-dialog" -t Kivo...Set -c 000080 -s 200 -- "${env[@]}" \
+                    "$folder/kivoset"
                 measure "$name" -t Kivo...Set -c FF00FF -s 200 -- "${env[@]}" "$folder/kivoset"
             done
-            row "$desktop" "$size" kivoset "$name"
+            row "$desktop" "${picture%-middle.*}.${picture##*.}" dialog "$name-dialog"
+            row "$desktop" "${picture%-middle.*}.${picture##*.}" preview "$name"
         done
     done
 }

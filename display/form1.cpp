@@ -223,9 +223,11 @@ void Form1::takePicture()
 
 void Form1::takeLatePicture()
 {
-    if (mLatePicture.future().resultCount() == 0)
+    QFuture<Picture> late = mLatePicture.future();
+    if (late.resultCount() == 0)
         return;
-    showPicture(mLatePicture.result());
+    // Taken out, so that the window's share of an animation's feed is the only one.
+    showPicture(late.takeResult());
     repaint(pictureArea());
     if (mFrames)
         askForNextFrame(mFirstFrameDelay);

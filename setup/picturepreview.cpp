@@ -45,8 +45,10 @@ void PicturePreview::showDecoded()
     if (!mDecoding || !mDecode.future().isFinished())
         return;
     mDecoding = false;
-    if (mDecode.future().resultCount() > 0) {
-        display::Picture picture = mDecode.result();
+    QFuture<display::Picture> decode = mDecode.future();
+    if (decode.resultCount() > 0) {
+        // Taken out, so that the preview's share of an animation's feed is the only one.
+        display::Picture picture = decode.takeResult();
         showFrame(std::move(picture.image));
         mFrames = std::move(picture.frames);
         if (mFrames) {
