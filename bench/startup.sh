@@ -27,9 +27,9 @@ build_programs() {
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
 }
 
-# make_picture FILE WIDTHxHEIGHT MARKER [6]: a photo-like JPEG (a grainy fractal landscape, so it
-# decodes like a photo, not like flat colour) with a magenta rectangle MARKER ("x0,y0 x1,y1")
-# to look for; with 6, tagged with the EXIF orientation 6, as phones store upright photos: the
+# make_picture FILE WIDTHxHEIGHT MARKER [6]: a photo-like JPEG or PNG, as FILE's name ends (a
+# grainy fractal landscape, so it decodes like a photo, not like flat colour) with a magenta
+# rectangle MARKER ("x0,y0 x1,y1") to look for; with 6, tagged with the EXIF orientation 6, as phones store upright photos: the
 # stored picture turned a quarter clockwise shows. Kept between runs: a 12000x9000 one takes
 # over a minute, as ImageMagick's policy sends so large a picture to its disk cache (in memory
 # where /dev/shm is there).
@@ -39,9 +39,9 @@ make_picture() {
     [[ ! -d /dev/shm ]] || export MAGICK_TEMPORARY_PATH=/dev/shm
     convert -seed 7 -size "$((width / 5))x$((height / 5))" plasma:fractal \
         -attenuate 0.4 +noise Gaussian -resize "${width}x${height}!" \
-        -fill '#FF00FF' -draw "rectangle $3" -quality 90 "$1.tmp.jpg"
-    [[ ${4:-} != 6 ]] || tag_orientation_6 "$1.tmp.jpg"
-    mv "$1.tmp.jpg" "$1"
+        -fill '#FF00FF' -draw "rectangle $3" -quality 90 "$1.tmp.${1##*.}"
+    [[ ${4:-} != 6 ]] || tag_orientation_6 "$1.tmp.${1##*.}"
+    mv "$1.tmp.${1##*.}" "$1"
 }
 
 # tag_orientation_6 JPEG: adds an EXIF segment holding the orientation 6 alone (ImageMagick 6
@@ -131,17 +131,14 @@ bench_kivo() {
 
 # kivoset's dialog stretches the whole picture into its preview, so here the marker is the
 # middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it; the dialog
-# itself is on screen once its navy path label is. The PNG is photo-like too, so it is as large
-# as a photo's PNG is (some 50 MB).
+# itself is on screen once its navy path label is.
 bench_kivoset() {
     local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures
     [[ -x $folder/kivoset ]] || { echo "bench: no kivoset built" >&2; exit 1; }
     mkdir -p "$pictures"
     make_picture "$pictures/1920x1080-middle.jpg" 1920x1080 "640,360 1280,720"
     make_picture "$pictures/12000x9000-middle.jpg" 12000x9000 "4000,3000 8000,6000"
-    [[ -s $pictures/6000x4000-middle.png ]] ||
-        convert "$pictures/12000x9000-middle.jpg" -resize '6000x4000!' \
-            "$pictures/6000x4000-middle.png"
+    make_picture "$pictures/6000x4000-middle.png" 6000x4000 "2000,1333 4000,2666"
 
     header "The dialog on screen (dialog), then with its preview (preview)"
     local desktop picture run

@@ -48,11 +48,11 @@ void PicturePreview::showDecoded()
     QFuture<display::Picture> decode = mDecode.future();
     if (decode.resultCount() > 0) {
         // Taken out, so that the preview's share of an animation's feed is the only one.
-        display::Picture picture = decode.takeResult();
-        showFrame(std::move(picture.image));
-        mFrames = std::move(picture.frames);
+        display::Picture first = decode.takeResult();
+        showFrame(std::move(first.image));
+        mFrames = std::move(first.frames);
         if (mFrames) {
-            mFrameTimer.start(picture.delay);
+            mFrameTimer.start(first.delay);
             askForNextFrame();
         }
     }
