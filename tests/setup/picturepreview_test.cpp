@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "decodegate.h"
 #include "picturepreview.h"
+#include "previewdecode.h"
 #include "testpictures.h"
 
 #include <QPainter>
@@ -64,6 +65,8 @@ private slots:
     void shouldStopPlayingWhenAnotherPictureLoads();
     void shouldShowTheLastPickWhicheverDecodeEndsFirst_data();
     void shouldShowTheLastPickWhicheverDecodeEndsFirst();
+    void shouldGiveUpADecodeNobodyWants_data();
+    void shouldGiveUpADecodeNobodyWants();
 
 private:
     // Loads the picture at path into the preview and waits for its decode: whether it shows.
@@ -278,6 +281,51 @@ void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst()
             newerLetGo ? QColor(Qt::blue) : QColor());
     }
     QCOMPARE(decoded.count(), 1);
+}
+
+void PicturePreviewTest::shouldGiveUpADecodeNobodyWants_data()
+{
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<bool>("started"); // whether it had decoded its first frame before
+
+    QTest::newRow("wanted: it plays on") << true << true;
+    QTest::newRow("not wanted before it starts: nothing comes") << false << false;
+    QTest::newRow("not wanted while it plays: no more frames") << false << true;
+}
+
+void PicturePreviewTest::shouldGiveUpADecodeNobodyWants()
+{
+    QFETCH(bool, wanted);
+    QFETCH(bool, started);
+    // Frames far larger than a file's read buffer, so that the next one needs reads of its own.
+    const QString path = testpictures::writePicture(*mDir, u"animated.gif"_s,
+        testpictures::animatedGif(
+            QSize(400, 400), { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 } }));
+    testpictures::DecodeGate gate;
+    gate.hold(u"animated.gif"_s);
+    setup::PreviewDecode decode = setup::startPreviewDecode(path, QSize(40, 40));
+    QVERIFY(gate.waitForArrivals(u"animated.gif"_s, 1));
+    if (!wanted && !started)
+        decode.wanted.reset();
+    gate.letGo(u"animated.gif"_s);
+    decode.picture.waitForFinished();
+    if (!started) {
+        QCOMPARE(decode.picture.resultCount(), 0);
+        return;
+    }
+
+    QCOMPARE(decode.picture.resultCount(), 1);
+    const display::Picture first = decode.picture.takeResult();
+    QCOMPARE(first.image.pixelColor(20, 20), QColor(Qt::red));
+    QVERIFY(first.frames);
+    if (!wanted)
+        decode.wanted.reset();
+    QFuture<display::FrameFeed::Frame> next = first.frames->next(std::chrono::steady_clock::now());
+    next.waitForFinished();
+    QCOMPARE(next.resultCount(), 1);
+    const QImage second = next.result().image;
+    QCOMPARE(second.isNull() ? QColor() : second.pixelColor(20, 20),
+        wanted ? QColor(Qt::green) : QColor());
 }
 
 QTEST_MAIN(PicturePreviewTest)
