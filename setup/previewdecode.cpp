@@ -57,8 +57,8 @@ void decode(const QString &path, QSize size, const std::weak_ptr<void> &wanted,
     if (wanted.expired())
         return;
     {
-        // The promise goes now, so that the preview's share of the feed is the only one: once
-        // the preview lets go of it, the feed stops.
+        // The promise goes now: if the preview has stopped waiting, the picture and its share
+        // of the feed go with it, and the feed stops at once.
         QPromise<display::Picture> handOver = std::move(result);
         handOver.addResult(std::move(first));
         handOver.finish();
