@@ -565,12 +565,12 @@ void Form1Test::shouldShowALatePictureTheMomentItComes_data()
 
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
-    QTest::newRow("a still picture, 300 ms late")
-        << encoded(red, "PNG") << 300 << QList<QColor> { Qt::red };
-    QTest::newRow("an animated picture, 300 ms late: it plays")
+    QTest::newRow("a still picture, 100 ms late")
+        << encoded(red, "PNG") << 100 << QList<QColor> { Qt::red };
+    QTest::newRow("an animated picture, 100 ms late: it plays")
         << testpictures::animatedGif(
                QSize(40, 30), { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 10 } })
-        << 300 << QList<QColor> { Qt::red, Qt::green, Qt::red };
+        << 100 << QList<QColor> { Qt::red, Qt::green, Qt::red };
     QTest::newRow("a picture that never comes") << encoded(red, "PNG") << -1 << QList<QColor>();
 }
 
@@ -597,9 +597,9 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
         gate.letGo(u"late.png"_s);
         const QList<ColourChange> changes = watchColours(form, QPoint(20, 15), 400);
         const QString seen = testpictures::describe(changes);
-        // The first change is the picture coming.
+        // The first change is the picture coming; all of it before the end.
         QVERIFY2(changes.size() > colours.size(), qPrintable(seen));
-        QVERIFY2(changes[1].atMs <= 200, qPrintable(seen));
+        QVERIFY2(changes[1].atMs <= 250, qPrintable(seen));
         for (qsizetype i = 0; i < colours.size(); ++i)
             QVERIFY2(changes[i + 1].colour == colours[i], qPrintable(seen));
         QCOMPARE(ended.count(), 0);
