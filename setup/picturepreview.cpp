@@ -21,28 +21,55 @@ PicturePreview::PicturePreview(QWidget *parent)
     mFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&mFrameTimer, &QTimer::timeout, this, &PicturePreview::showNextFrame);
     connect(&mDecode, &QFutureWatcherBase::finished, this, &PicturePreview::showDecoded);
+    connect(&mGivenUpEnd, &QFutureWatcherBase::finished, this, &PicturePreview::startBehindGivenUp);
     connect(&mNextFrame, &QFutureWatcherBase::finished, this, &PicturePreview::takeNextFrame);
 }
 
 void PicturePreview::loadPicture(const QString &path)
 {
+    if (mDecoding && path == mPath)
+        return;
     mFrameTimer.stop();
     mFrames.reset();
     mReadyFrame.reset();
     mPicture = {};
     update(contentsRect());
-    PreviewDecode decode
-        = startPreviewDecode(path, (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
     // The decode of the picture asked for before, if still under way, gives up.
-    mWanted = std::move(decode.wanted);
+    if (mDecoding && !mWaitingBehind)
+        mGivenUp.insert(mPath, mDecode.future());
+    mWanted.reset();
+    mGivenUp.removeIf([](const auto &decode) { return decode.value().isFinished(); });
+    mPath = path;
     mDecoding = true;
+    const auto givenUp = mGivenUp.constFind(path);
+    mWaitingBehind = givenUp != mGivenUp.constEnd();
+    if (mWaitingBehind)
+        mGivenUpEnd.setFuture(*givenUp);
+    else
+        startDecode();
+}
+
+void PicturePreview::startDecode()
+{
+    PreviewDecode decode
+        = startPreviewDecode(mPath, (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
+    mWanted = std::move(decode.wanted);
     mDecode.setFuture(decode.picture);
+}
+
+void PicturePreview::startBehindGivenUp()
+{
+    if (!mWaitingBehind || !mGivenUpEnd.future().isFinished())
+        return;
+    mWaitingBehind = false;
+    mGivenUp.remove(mPath);
+    startDecode();
 }
 
 void PicturePreview::showDecoded()
 {
     // Only the decode of the picture last asked for counts.
-    if (!mDecoding || !mDecode.future().isFinished())
+    if (!mDecoding || mWaitingBehind || !mDecode.future().isFinished())
         return;
     mDecoding = false;
     QFuture<display::Picture> decode = mDecode.future();

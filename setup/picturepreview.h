@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -48,6 +49,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void startDecode();
+    void startBehindGivenUp();
     void showDecoded();
     void showFrame(QImage frame);
     void askForNextFrame();
@@ -55,9 +58,16 @@ private:
     void showNextFrame();
 
     QImage mPicture;
-    std::shared_ptr<void> mWanted; // of the picture last asked for, its later frames included
+    QString mPath; // of the picture last asked for
+    std::shared_ptr<void> mWanted; // of its decode, its later frames included
     QFutureWatcher<display::Picture> mDecode;
     bool mDecoding = false;
+    // Decodes given up while still under way, by path. A file is not read again while a decode
+    // of it runs: a read that hangs keeps its page locked, and a second reader of that page
+    // could not even be killed, nor its process end.
+    QHash<QString, QFuture<display::Picture>> mGivenUp;
+    QFutureWatcher<display::Picture> mGivenUpEnd; // of the one the picture asked for waits behind
+    bool mWaitingBehind = false;
     std::shared_ptr<display::FrameFeed> mFrames; // while an animation plays
     QFutureWatcher<display::FrameFeed::Frame> mNextFrame;
     std::optional<display::FrameFeed::Frame> mReadyFrame; // decoded, waiting for its moment

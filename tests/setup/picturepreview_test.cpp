@@ -65,6 +65,7 @@ private slots:
     void shouldStopPlayingWhenAnotherPictureLoads();
     void shouldShowTheLastPickWhicheverDecodeEndsFirst_data();
     void shouldShowTheLastPickWhicheverDecodeEndsFirst();
+    void shouldNotReadAFileAgainWhileItsDecodeHangs();
     void shouldGiveUpADecodeNobodyWants_data();
     void shouldGiveUpADecodeNobodyWants();
 
@@ -281,6 +282,37 @@ void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst()
             newerLetGo ? QColor(Qt::blue) : QColor());
     }
     QCOMPARE(decoded.count(), 1);
+}
+
+void PicturePreviewTest::shouldNotReadAFileAgainWhileItsDecodeHangs()
+{
+    testpictures::DecodeGate gate;
+    QImage yellow(8, 8, QImage::Format_RGB32);
+    yellow.fill(Qt::yellow);
+    const QString hung
+        = testpictures::writePicture(*mDir, u"hung.bmp"_s, testpictures::encoded(yellow, "BMP"));
+    gate.hold(u"hung.bmp"_s);
+    mPreview->loadPicture(hung);
+    QVERIFY(gate.waitForArrivals(u"hung.bmp"_s, 1));
+    QImage blue = yellow;
+    blue.fill(Qt::blue);
+    QVERIFY(showPicture(
+        testpictures::writePicture(*mDir, u"other.bmp"_s, testpictures::encoded(blue, "BMP"))));
+
+    // Picked again while the first read of it still hangs: it waits behind that one.
+    mPreview->loadPicture(hung);
+    QTest::qWait(200);
+    QVERIFY(!gate.waitForArrivals(u"hung.bmp"_s, 2, 0));
+    QVERIFY(mPreview->isDecoding());
+    QVERIFY(mPreview->picture().isNull());
+
+    // The file system answers: the first decode, given up, ends and the second one reads.
+    gate.letGo(u"hung.bmp"_s);
+    QTRY_VERIFY(gate.waitForArrivals(u"hung.bmp"_s, 2, 0));
+    QTRY_VERIFY(!mPreview->isDecoding());
+    const QImage shown = mPreview->picture();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::yellow));
 }
 
 void PicturePreviewTest::shouldGiveUpADecodeNobodyWants_data()
