@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# A file system that stops answering, as a network share gone away does: it lists one file,
-# picture.jpg, and has a file of every other name too; it tells their size, but a read of one
+# A file system that stops answering, as a network share gone away does: it lists two files,
+# picture.jpg and other.jpg, and has a file of every other name too; it tells their size, but a read of one
 # never returns. A read that waits keeps its page locked, and a later reader of that page cannot
 # even be killed: each run of a program should read a file of its own.
 #   python3 hung_fs.py MOUNTPOINT
@@ -22,7 +22,7 @@ class Hung(Operations):
         raise FuseOSError(errno.ENOENT)
 
     def readdir(self, path, fh):
-        return ['.', '..', 'picture.jpg']
+        return ['.', '..', 'other.jpg', 'picture.jpg']
 
     def open(self, path, flags):
         return 0

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The installed kivoset with the saved picture on a file system that never answers (a share gone
 # away): the dialog shows within 1 s with the path and an empty preview, and Ctrl+X and
-# "キャンセル" still end the program at once.
+# "キャンセル" still end the program at once, also once the picture was picked again.
 source "$(dirname "$0")/lib.sh"
 e2e_own_mounts "$@"
 e2e_init "$@"
@@ -45,5 +45,22 @@ kivoset_wait_end 1000
 e2e_check "キャンセル ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0
 e2e_check "nothing was saved" kivoset_file_is "$folder/kivo.dat" "Hello\r\n$E2E_WORK/share/cancel.jpg\r\n"
+
+# In the file list of the hung file system: other.jpg, then the saved picture.jpg again, whose
+# first read still hangs. A second read of it would wait where not even the end of the program
+# can stop it.
+e2e_write_settings "$folder/kivo.dat" "Hello" "$E2E_WORK/share/picture.jpg"
+kivoset_start "$prefix" "$E2E_WORK/share"
+sleep 0.3
+xdotool key Tab Tab
+sleep 0.2
+xdotool key Down
+sleep 0.3
+xdotool key Down
+sleep 0.3
+xdotool key ctrl+x
+kivoset_wait_end 1000
+e2e_check "the saved picture picked again: Ctrl+X ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
+    test "$KIVOSET_EXIT" -eq 0
 
 e2e_finish
