@@ -49,6 +49,15 @@ e2e_mount_hung_fs() {
     done
 }
 
+# e2e_init_with_hung_fs PREFIX WORKDIR: e2e_init in a mount namespace of the script's own, with
+# an X server (1280x720) and e2e_mount_hung_fs at E2E_WORK/share.
+e2e_init_with_hung_fs() {
+    e2e_own_mounts "$@"
+    e2e_init "$@"
+    e2e_start_xvfb 1280x720
+    e2e_mount_hung_fs "$E2E_WORK/share"
+}
+
 # Killing the file system fails the reads that still wait, so nothing outlives the test.
 e2e_unmount_hung_fs() {
     if [[ -n $e2e_hung_fs_pid ]]; then
