@@ -6,8 +6,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QChar>
+#include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include <chrono>
 
 class QFile;
 class QWindow;
@@ -33,6 +39,43 @@ inline constexpr int twipsPerPixel = 15;
 // folder fails at once, never blocking; file.errorString() then says why.
 [[nodiscard]] bool openRegularFile(QFile &file);
 
+// A folder lists at most this many names, so that a folder of any size has a bound on memory.
+inline constexpr qsizetype maxFolderNames = 5'000'000;
+
+struct FolderEntries
+{
+    int error = 0; // the error number when the folder could not be read; 0 when it was
+    QStringList folders; // the subfolders' names, in the order the file system gives them
+    QStringList files; // the kept regular files' names, likewise
+};
+
+// Reads the folder at path in one pass: its subfolders and the regular files for which keepFile
+// says yes (none without keepFile), symbolic links followed; opened runs once the folder is
+// open, before its entries are read. Names starting with "." are hidden and left out, as are
+// FIFOs, devices, sockets and broken links. The entry's type is taken from the folder where the
+// file system gives it; only links and entries of unknown type cost a stat. At most
+// maxFolderNames names are kept. Blocks as long as the file system does (a network share gone
+// away blocks for good), so call it off the window's thread.
+[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
+    const std::function<bool(QStringView name)> &keepFile);
+
+// A short Japanese text that names path and says what went wrong, for the error number error
+// (errno here; ETIMEDOUT also for a file system that did not answer in time); the system's
+// own words for numbers the program has no text of its own for.
+[[nodiscard]] QString errorText(int error, const QString &path);
+
+struct Volume
+{
+    QString root; // the folder the volume is mounted on
+    QString name; // what to call it beside its root, often empty
+
+    friend bool operator==(const Volume &, const Volume &) = default;
+};
+
+// The volumes a file manager shows as places (the rule is in mounttable.h), the root first.
+// Reads only the kernel's mount table, never a file system, so no mount can hold it up.
+[[nodiscard]] QList<Volume> mountedVolumes();
+
 // The primary screen's size in twips. Needs a QGuiApplication.
 [[nodiscard]] QSizeF screenSizeTwips();
 
@@ -51,6 +94,12 @@ void showCoveringScreen(QWindow &window);
 // Ends the program at once: every event loop is left, exit code 0. Call leaveProcess with
 // exec()'s result at the end of main().
 void endProgramAtOnce();
+
+// Ends the process at deadline, exit code 0, from a thread of its own: the end comes even while
+// the user-interface thread is held (the accessibility bridge waits on D-Bus without a limit
+// when the bus does not answer). Nothing is taken down first; the window system drops the
+// windows with the connection.
+void endAtOnceBy(std::chrono::steady_clock::time_point deadline);
 
 // Ends the process without running static destructors: a picture decode may still be running
 // on a worker thread (a 100-megapixel photo, a hung mount), and tearing Qt down under it could

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "foldercontents.h"
+
 #include <QString>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
 
 namespace setup {
 
@@ -13,15 +19,21 @@ class FolderList : public QTreeWidget
     Q_OBJECT
 
 public:
+    // How long a folder may take to open before it counts as not ready.
+    static constexpr std::chrono::milliseconds answerDeadline { 3000 };
+
     explicit FolderList(QWidget *parent = nullptr);
 
-    // The open folder's full path.
+    // The open folder's full path; empty until the first folder opened.
     [[nodiscard]] QString path() const { return mPath; }
 
-    // Opens the folder at path, made absolute and clean, and shows it; changed() follows at
-    // once, also when it was open already. Returns the system's words for why the folder
-    // could not be opened, leaving the list as it was; empty when it opened.
-    [[nodiscard]] QString setPath(const QString &path);
+    // Opens the folder at path, made absolute and clean, and shows it; changed() follows once
+    // it is read, also when it was open already: before setPath returns for an ordinary
+    // folder, later for one that takes long to read. When it cannot be opened, or does not
+    // open within answerDeadline, onFailure gets a text that says why and the list stays as it
+    // was. Opening another folder meanwhile abandons this one.
+    void setPath(
+        const QString &path, std::function<void(const QString &reason)> onFailure = nullptr);
 
 signals:
     // A folder was opened, by the user or by setPath.
@@ -32,7 +44,15 @@ protected:
     void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override { }
 
 private:
+    void opened(const FolderContents &contents);
+    void failed(int error);
+    void showFolder(const QStringList &subfolders);
+
     QString mPath;
+    QString mOpening; // the folder being read
+    std::function<void(const QString &reason)> mOnFailure;
+    FolderReader mReader;
+    QTimer mDeadline;
 };
 
 } // namespace setup

@@ -29,6 +29,7 @@ void PicturePreview::loadPicture(const QString &path)
 {
     if (mDecoding && path == mPath)
         return;
+    setAccessibleDescription(path);
     mFrameTimer.stop();
     mFrames.reset();
     mReadyFrame.reset();

@@ -10,7 +10,9 @@ kivoset_start() {
     local program=$1/bin/kivoset folder=$2 user=${3:-}
     local run=(timeout -k 2 20 "$program")
     [[ -z $user ]] || run=(runuser -u "$user" -- "${run[@]}")
-    (cd "$folder" && exec "${run[@]}") >"$E2E_WORK/kivoset.log" 2>&1 &
+    # env -C changes folder with chdir alone: the shell's cd would stat a folder that never
+    # answers, and hang there.
+    env -C "$folder" "${run[@]}" >"$E2E_WORK/kivoset.log" 2>&1 &
     KIVOSET_PID=$!
     if ! KIVOSET_WINDOW=$(e2e_wait_window 5000 --name '^Kivo\.\.\.Set$'); then
         echo "no settings dialog appeared:" >&2
