@@ -3,7 +3,7 @@
 # the greeting shows without the picture at its 2 s deadline, with its text, and the program
 # still ends 3 s after its start with exit code 0.
 source "$(dirname "$0")/lib.sh"
-e2e_init_with_hung_fs "$@"
+e2e_init_with_hung_reads "$@"
 
 prefix=$E2E_WORK/prefix
 e2e_copy_prefix "$prefix"

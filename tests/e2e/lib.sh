@@ -22,24 +22,29 @@ e2e_init() {
     trap 'e2e_stop_xvfb; e2e_unmount_hung_fs' EXIT
 }
 
-# e2e_own_mounts "$@": runs the calling script again in a mount namespace of its own (as root),
-# so the file systems it mounts are seen by it and its programs alone and go with them. Call it
-# first.
+# e2e_own_mounts "$@": runs the calling script again in a mount namespace of its own, so the
+# file systems it mounts are seen by it and its programs alone and go with them. Call it first.
+# Exits 77 (skipped) without root, /dev/fuse, unshare or python3-fusepy, which hung_fs.py needs.
 e2e_own_mounts() {
-    [[ -n ${E2E_OWN_MOUNTS:-} ]] ||
-        exec unshare --mount --propagation private env E2E_OWN_MOUNTS=1 bash "$0" "$@"
+    [[ -z ${E2E_OWN_MOUNTS:-} ]] || return 0
+    if ((EUID != 0)) || [[ ! -c /dev/fuse ]] || ! command -v unshare >/dev/null ||
+        ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+        echo "skipped: needs root, /dev/fuse, unshare and python3-fusepy"
+        exit 77
+    fi
+    exec unshare --mount --propagation private env E2E_OWN_MOUNTS=1 bash "$0" "$@"
 }
 
-# e2e_mount_hung_fs DIR: mounts at DIR (made if missing) a file system holding DIR/picture.jpg
-# whose reads never return (hung_fs.py), and waits until it answers; unmounted on exit. Needs
-# e2e_own_mounts.
+# e2e_mount_hung_fs DIR [reads]: mounts at DIR (made if missing; a full path) hung_fs.py, a file
+# system that never answers (with "reads", one whose files' reads alone never return), and waits
+# until it is mounted; unmounted on exit. Needs e2e_own_mounts.
 e2e_mount_hung_fs() {
     mkdir -p "$1"
-    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/hung_fs.py" "$1" 2>"$E2E_WORK/hung_fs.log" &
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/hung_fs.py" "$@" 2>"$E2E_WORK/hung_fs.log" &
     e2e_hung_fs_pid=$!
     e2e_hung_fs_dir=$1
     local deadline=$(($(e2e_now_ms) + 10000))
-    until [[ -f $1/picture.jpg ]]; do
+    until grep -q " $1 " /proc/self/mountinfo; do
         if (($(e2e_now_ms) > deadline)) || ! kill -0 "$e2e_hung_fs_pid" 2>/dev/null; then
             echo "the hung file system did not mount:" >&2
             cat "$E2E_WORK/hung_fs.log" >&2
@@ -49,13 +54,13 @@ e2e_mount_hung_fs() {
     done
 }
 
-# e2e_init_with_hung_fs PREFIX WORKDIR: e2e_init in a mount namespace of the script's own, with
-# an X server (1280x720) and e2e_mount_hung_fs at E2E_WORK/share.
-e2e_init_with_hung_fs() {
+# e2e_init_with_hung_reads PREFIX WORKDIR: e2e_init in a mount namespace of the script's own,
+# with an X server (1280x720) and at E2E_WORK/share a file system whose reads never return.
+e2e_init_with_hung_reads() {
     e2e_own_mounts "$@"
     e2e_init "$@"
     e2e_start_xvfb 1280x720
-    e2e_mount_hung_fs "$E2E_WORK/share"
+    e2e_mount_hung_fs "$E2E_WORK/share" reads
 }
 
 # Killing the file system fails the reads that still wait, so nothing outlives the test.

@@ -3,7 +3,7 @@
 # away): the dialog shows within 1 s with the path and an empty preview, and Ctrl+X and
 # "キャンセル" still end the program at once, also once the picture was picked again.
 source "$(dirname "$0")/lib.sh"
-e2e_init_with_hung_fs "$@"
+e2e_init_with_hung_reads "$@"
 
 prefix=$E2E_WORK/prefix
 e2e_copy_prefix "$prefix"
