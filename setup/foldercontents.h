@@ -33,7 +33,7 @@ public:
     // How long start() waits for a read to end before it lets it go on alone: an ordinary
     // folder shows at once, with no frame in between, and a big one holds the window no
     // longer than this.
-    static constexpr std::chrono::milliseconds waitAtOnce { 40 };
+    static constexpr std::chrono::milliseconds waitAtOnce { 25 };
 
     explicit FolderReader(QObject *parent = nullptr);
     ~FolderReader() override;
