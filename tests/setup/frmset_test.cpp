@@ -126,6 +126,9 @@ public:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A busy machine (or a sanitizer) may take longer to read the working folder than the
+        // dialog waits for it.
+        QTRY_VERIFY(!dir1()->path().isEmpty());
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -557,6 +560,7 @@ private slots:
         const QImage before = dialog.image1()->picture();
         setup::FolderList *dir1 = dialog.dir1();
         dir1->setFocus();
+        QTRY_VERIFY(folderItem(dir1, u"sub"_s));
         dir1->setCurrentItem(folderItem(dir1, u"sub"_s));
         QTest::keyClick(dir1, Qt::Key_Return);
 
