@@ -34,6 +34,13 @@ void FileList::setFolder(const QString &folder)
     }
 }
 
+void FileList::setFolder(const QString &folder, const QStringList &names)
+{
+    mFolder = folder;
+    mReader.abandon();
+    fill({ 0, {}, names });
+}
+
 void FileList::fill(const FolderContents &contents)
 {
     unsetCursor();

@@ -81,7 +81,8 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
     mText1->setMaxLength(42);
     mText1->installEventFilter(this);
-    mDir1 = place(new FolderList(client), QStringLiteral("Dir1"), pixels(2640, 1920, 1935, 720));
+    mDir1 = place(new FolderList(picturePatterns, client), QStringLiteral("Dir1"),
+        pixels(2640, 1920, 1935, 720));
     mFile1 = place(new FileList(picturePatterns, client), QStringLiteral("File1"),
         pixels(2640, 2760, 1935, 1530));
     mDrive1 = place(
@@ -227,7 +228,8 @@ void FrmSet::Drive1_Change()
 void FrmSet::Dir1_Change()
 {
     const QString path = mDir1->path();
-    mFile1->setFolder(path);
+    // The folder list has read the folder's pictures already.
+    mFile1->setFolder(path, mDir1->files());
     const QString volume = volumeHolding(path, mDrive1->roots());
     mFolderOnVolume.insert(volume, path);
     // The drive list follows a folder opened on another volume; that is no drive change.
