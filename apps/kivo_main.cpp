@@ -7,6 +7,8 @@
 #include <QAccessible>
 #include <QGuiApplication>
 
+#include <chrono>
+
 int main()
 {
     // Qt is handed the program's name alone, so it takes none of its own options either.
@@ -30,6 +32,9 @@ int main()
         },
         Qt::QueuedConnection);
     form.loadAndShow();
+    // Timer3 ends the program whenever the thread is free; this, a moment later, when it is
+    // not.
+    platform::endAtOnceBy(form.endDue() + std::chrono::milliseconds(100));
     // QGuiApplication::exec() would start accessibility now, before the first frame; the
     // slot above does what it would. Exits without tearing Qt down under a decode that may
     // still be running.

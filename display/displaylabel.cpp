@@ -32,6 +32,7 @@ void DisplayLabel::setCaption(const QString &caption)
     mDrawing.reset();
     if (mVisible)
         emit changed(mGeometry);
+    emit captionChanged();
 }
 
 void DisplayLabel::setGeometry(const QRectF &twips)

@@ -21,6 +21,8 @@ namespace {
 // picture path cannot hold the greeting beyond its three seconds.
 constexpr std::chrono::milliseconds pictureDeadline { 2000 };
 
+constexpr int timer3IntervalMs = 3000;
+
 QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
 {
     QFont font(family);
@@ -39,11 +41,12 @@ Form1::Form1(Banner banner, QString settingsFile)
     setObjectName(QStringLiteral("Form1"));
     setTitle(QStringLiteral("Form1"));
     setFlag(Qt::FramelessWindowHint);
+    installAccessibility();
 
     const bool withBanner = banner == Banner::With;
     if (withBanner)
         mTimer1 = makeTimer(QStringLiteral("Timer1"), 500);
-    mTimer3 = makeTimer(QStringLiteral("Timer3"), 3000);
+    mTimer3 = makeTimer(QStringLiteral("Timer3"), timer3IntervalMs);
     mTimer2 = makeTimer(QStringLiteral("Timer2"), 30);
 
     const QFont speechFont = designFont(QStringLiteral("ＭＳ 明朝"), 20.25, QFont::Bold);
@@ -70,6 +73,13 @@ Form1::Form1(Banner banner, QString settingsFile)
                 repaint(pixelsFromTwips(areaTwips).toAlignedRect());
             });
     }
+    // Accessibility starts only once the first frame is out: the load step's captions go
+    // untold, readers find them when they come.
+    for (DisplayLabel *label : readableLabels())
+        connect(label, &DisplayLabel::captionChanged, this, [this, label] {
+            if (mShown)
+                tellReadersRenamed(label);
+        });
 }
 
 QTimer *Form1::makeTimer(const QString &name, int intervalMs)
@@ -80,6 +90,20 @@ QTimer *Form1::makeTimer(const QString &name, int intervalMs)
     // Coarse timers may fire up to 5% early; the end must come no sooner than 3000 ms.
     timer->setTimerType(Qt::PreciseTimer);
     return timer;
+}
+
+QList<DisplayLabel *> Form1::readableLabels() const
+{
+    QList<DisplayLabel *> labels;
+    if (mLabel1)
+        labels.append(mLabel1);
+    labels.append({ mUnsei, mLblDate });
+    return labels;
+}
+
+QAccessibleInterface *Form1::accessibleRoot() const
+{
+    return QAccessible::queryAccessibleInterface(const_cast<Form1 *>(this));
 }
 
 std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
@@ -96,6 +120,11 @@ void Form1::loadAndShow()
     platform::showCoveringScreen(*this);
     if (mFrames)
         askForNextFrame(mFirstFrameDelay);
+}
+
+std::chrono::steady_clock::time_point Form1::endDue() const
+{
+    return mLoaded + std::chrono::milliseconds(timer3IntervalMs);
 }
 
 void Form1::showModal()
@@ -273,8 +302,12 @@ void Form1::exposeEvent(QExposeEvent *)
     if (!isExposed() || mBackingStore.size().isEmpty())
         return;
     mBackingStore.flush(QRect(QPoint(0, 0), size()));
-    if (!std::exchange(mShown, true))
+    if (!std::exchange(mShown, true)) {
         emit firstFrameShown();
+        // Queued: the frame is on its way to the screen before accessibility starts.
+        QMetaObject::invokeMethod(
+            this, [this] { mAnnouncement.announce(mUnsei); }, Qt::QueuedConnection);
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent *)

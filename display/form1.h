@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "form1accessible.h"
 #include "framefeed.h"
 #include "pictureload.h"
 #include "settingsfile.h"
@@ -8,6 +9,7 @@
 #include <QBackingStore>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QWindow>
@@ -54,6 +56,9 @@ public:
     // most 2000 ms for the picture and shows without it if it is not ready by then. Call once.
     void loadAndShow();
 
+    // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
+    [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
+
     // loadAndShow() application-modal; returns when the window is closed or hidden, or when
     // the application's event loops are told to exit.
     void showModal();
@@ -61,6 +66,15 @@ public:
     // Paints the window's current content, as loaded, into a new image of its size in device
     // pixels.
     [[nodiscard]] QImage renderFrame();
+
+    // The labels a screen reader reads, front to back: the banner, the speech line (the blue
+    // one; its white copy would only repeat it) and the date.
+    [[nodiscard]] QList<DisplayLabel *> readableLabels() const;
+
+    // The label of the speech line that readers hear as a notification.
+    [[nodiscard]] const DisplayLabel *speechLabel() const { return mUnsei; }
+
+    [[nodiscard]] QAccessibleInterface *accessibleRoot() const override;
 
 signals:
     // The first tick of Timer3, 3000 ms after the load: the program should end at once. The
@@ -102,6 +116,7 @@ private:
     std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
+    SpeechAnnouncement mAnnouncement;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;

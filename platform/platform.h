@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <chrono>
+
 class QFile;
 class QWindow;
 
@@ -93,6 +95,12 @@ void showCoveringScreen(QWindow &window);
 // Ends the program at once: every event loop is left, exit code 0. Call leaveProcess with
 // exec()'s result at the end of main().
 void endProgramAtOnce();
+
+// Ends the process at deadline, exit code 0, from a thread of its own: the end comes even while
+// the user-interface thread is held (the accessibility bridge waits on D-Bus without a limit
+// when the bus does not answer). Nothing is taken down first; the window system drops the
+// windows with the connection.
+void endAtOnceBy(std::chrono::steady_clock::time_point deadline);
 
 // Ends the process without running static destructors: a picture decode may still be running
 // on a worker thread (a 100-megapixel photo, a hung mount), and tearing Qt down under it could

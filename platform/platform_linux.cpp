@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -398,6 +399,15 @@ void showCoveringScreen(QWindow &window)
 void endProgramAtOnce()
 {
     QCoreApplication::exit(0);
+}
+
+void endAtOnceBy(std::chrono::steady_clock::time_point deadline)
+{
+    std::thread([deadline] {
+        std::this_thread::sleep_until(deadline);
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }).detach();
 }
 
 void leaveProcess(int exitCode)

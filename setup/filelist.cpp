@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "filelist.h"
 
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyleOptionFocusRect>
+
 #include <thread>
 
 namespace setup {
@@ -63,14 +67,46 @@ QString FileList::fileName() const
     return selected.isEmpty() ? QString() : selected.first().data().toString();
 }
 
+QModelIndex FileList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (currentIndex().isValid() || mNames.rowCount() == 0)
+        return QListView::moveCursor(action, modifiers);
+    const QModelIndex first = mNames.index(0);
+    if (action == MoveDown || action == MoveNext)
+        return first;
+    // Qt would land on the first name whatever the key: the move is worked out from there,
+    // the cursor put back unseen.
+    const QSignalBlocker quiet(selectionModel());
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    const QModelIndex target = QListView::moveCursor(action, modifiers);
+    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    return target;
+}
+
 void FileList::focusInEvent(QFocusEvent *event)
 {
-    QListView::focusInEvent(event);
-    // Qt puts the cursor on the first name when the list gets the focus with nothing
-    // selected; then Down would select the second name and Home none at all. Without the
-    // cursor, the first key that moves selects the name it lands on.
+    // Qt puts the cursor on the first name when the list gets the focus without one, unless
+    // it was set: set to none first, nothing is selected and no reader hears that name.
     if (!selectionModel()->hasSelection())
-        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        setCurrentIndex({});
+    QListView::focusInEvent(event);
+}
+
+void FileList::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    // Shown also after a click, not only after Tab: with nothing selected it is the one sign
+    // of where the keys act.
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.backgroundColor = palette().color(QPalette::Base);
+    option.rect = mNames.rowCount() > 0 ? visualRect(mNames.index(0))
+                                        : QRect(0, 0, viewport()->width(), fontMetrics().height());
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 } // namespace setup

@@ -45,7 +45,12 @@ signals:
     void filled();
 
 protected:
+    // Until a name is selected, the keys move as from above the first name: Home, Down, Up and
+    // Page Up select the first name, End the last, Page Down the one a page below the first.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void focusInEvent(QFocusEvent *event) override;
+    // With the focus and no name selected, a focus frame where the first name is.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fill(const FolderContents &contents);

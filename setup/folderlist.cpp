@@ -23,6 +23,8 @@ FolderList::FolderList(QStringView filePatterns, QWidget *parent)
     , mFilePatterns(filePatterns)
 {
     setHeaderHidden(true);
+    // Readers still find the hidden header, which would read "1".
+    setHeaderLabels({ QString() });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setIndentation(8);

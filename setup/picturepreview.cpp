@@ -27,6 +27,7 @@ PicturePreview::~PicturePreview() = default;
 
 bool PicturePreview::loadPicture(const QString &path)
 {
+    setAccessibleDescription(path);
     mFrameTimer.stop();
     mFrames.reset();
     mPicture = {};

@@ -216,6 +216,37 @@ public:
         { volumeGone, u"gone"_s } };
 };
 
+// The working folder for the file-list keys: names n00.bmp to n29.bmp, more than a page.
+class LongFolder
+{
+public:
+    LongFolder()
+    {
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(writeFile(path + u"/n%1.bmp"_s.arg(i, 2, 10, QChar(u'0')), picture("BMP")));
+        QDir::setCurrent(path);
+    }
+
+    ~LongFolder() { QDir::setCurrent(mPreviousFolder); }
+
+private:
+    const QString mPreviousFolder = QDir::currentPath();
+    QTemporaryDir mDir;
+
+public:
+    const QString path = QDir(mDir.path()).canonicalPath();
+};
+
+// What an image of widget shows, with the focus in it as after Tab.
+QImage grabFocused(QWidget *widget, bool focused)
+{
+    if (focused)
+        widget->setFocus(Qt::TabFocusReason);
+    else
+        widget->clearFocus();
+    return widget->grab().toImage();
+}
+
 QTreeWidgetItem *folderItem(setup::FolderList *list, const QString &name)
 {
     const QList<QTreeWidgetItem *> found
@@ -272,12 +303,124 @@ private slots:
 
         Dialog dialog(program.path);
         QCOMPARE(dialog.text1()->text(), text);
+        // The line shows from its start.
+        QCOMPARE(dialog.text1()->cursorPosition(), 0);
         QCOMPARE(dialog.label1()->text(),
             label.replace(u"%1"_s, program.path).replace(u"%2"_s, program.elsewhere));
         const QImage shown = dialog.image1()->picture();
         QCOMPARE(!shown.isNull(), preview);
         if (preview)
             QCOMPARE(shown.size(), dialog.image1()->contentsRect().size());
+    }
+
+    void fileListKeys_data()
+    {
+        QTest::addColumn<int>("selectedFirst"); // -1: fresh from Tab, nothing selected
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected"); // -2: the bottom of the first page
+
+        QTest::newRow("fresh: Home selects the first name") << -1 << int(Qt::Key_Home) << 0;
+        QTest::newRow("fresh: Down selects the first name") << -1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("fresh: Up selects the first name") << -1 << int(Qt::Key_Up) << 0;
+        QTest::newRow("fresh: Page Up selects the first name") << -1 << int(Qt::Key_PageUp) << 0;
+        QTest::newRow("fresh: End selects the last name") << -1 << int(Qt::Key_End) << 29;
+        QTest::newRow("fresh: Page Down goes a page below the first name")
+            << -1 << int(Qt::Key_PageDown) << -2;
+        QTest::newRow("selected: Down moves one on") << 10 << int(Qt::Key_Down) << 11;
+        QTest::newRow("selected: Up moves one back") << 10 << int(Qt::Key_Up) << 9;
+        QTest::newRow("selected: Home goes to the first") << 10 << int(Qt::Key_Home) << 0;
+        QTest::newRow("selected: End goes to the last") << 10 << int(Qt::Key_End) << 29;
+        QTest::newRow("selected first: Page Down goes a page on")
+            << 0 << int(Qt::Key_PageDown) << -2;
+    }
+
+    void fileListKeys()
+    {
+        QFETCH(int, selectedFirst);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        LongFolder folder;
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        setup::FileList *file1 = dialog.file1();
+        QCOMPARE(file1->names().size(), 30);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), file1);
+        if (selectedFirst >= 0) {
+            const QModelIndex item = file1->model()->index(selectedFirst, 0);
+            QTest::mouseClick(
+                file1->viewport(), Qt::LeftButton, {}, file1->visualRect(item).center());
+            QCOMPARE(file1->fileName(), file1->names().at(selectedFirst));
+        }
+        if (expected == -2) {
+            // The last name wholly shown on a page that starts with the first name.
+            const int rowHeight = file1->visualRect(file1->model()->index(0, 0)).height();
+            expected = file1->viewport()->height() / rowHeight - 1;
+            QVERIFY(expected > 1 && expected < 29);
+        }
+
+        QTest::keyClick(file1, Qt::Key(key));
+        const QString name = file1->names().at(expected);
+        QCOMPARE(file1->fileName(), name);
+        // File1_Click ran: the path label shows the name.
+        QCOMPARE(dialog.label1()->text(), folder.path + u'/' + name);
+    }
+
+    void fileListShowsTheFocusWithNothingSelected()
+    {
+        LongFolder folder;
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        setup::FileList *file1 = dialog.file1();
+        QVERIFY(!file1->selectionModel()->hasSelection());
+        QVERIFY(grabFocused(file1, true) != grabFocused(file1, false));
+    }
+
+    void enterPressesOnlyTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pressed"); // empty: no button
+
+        for (const QString &control :
+            { u"Text1"_s, u"Dir1"_s, u"File1"_s, u"Drive1"_s, u"Command1"_s, u"Command2"_s }) {
+            const bool isButton = control.startsWith(u"Command");
+            QTest::addRow("Enter on %s", qPrintable(control))
+                << control << int(Qt::Key_Return) << (isButton ? control : QString());
+            QTest::addRow("keypad Enter on %s", qPrintable(control))
+                << control << int(Qt::Key_Enter) << (isButton ? control : QString());
+            QTest::addRow("Esc on %s", qPrintable(control))
+                << control << int(Qt::Key_Escape) << QString();
+        }
+    }
+
+    void enterPressesOnlyTheFocusedButton()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QString, pressed);
+        ChooserTree tree;
+        ProgramFolder program;
+        const QByteArray saved = "Hello\r\npic.bmp\r\n";
+        QVERIFY(writeFile(program.settingsFile(), saved));
+        Dialog dialog(program.path, tree.volumes);
+        QPushButton *command1 = dialog.button(u"Command1"_s);
+        QPushButton *command2 = dialog.button(u"Command2"_s);
+        // Counted, not run: 更　新 would save and preview for three seconds.
+        QObject::disconnect(command1, &QPushButton::clicked, &dialog.window, nullptr);
+        QObject::disconnect(command2, &QPushButton::clicked, &dialog.window, nullptr);
+        QSignalSpy clicked1(command1, &QPushButton::clicked);
+        QSignalSpy clicked2(command2, &QPushButton::clicked);
+
+        dialog.child<QWidget>(control)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+        QCOMPARE(clicked1.count(), pressed == u"Command1" ? 1 : 0);
+        QCOMPARE(clicked2.count(), pressed == u"Command2" ? 1 : 0);
+        QVERIFY(dialog.window.isVisible());
+        QCOMPARE(dialog.ends.count(), 0);
+        QCOMPARE(readFile(program.settingsFile()), saved);
     }
 
     void typingStopsAt42()
