@@ -8,6 +8,11 @@
 #                             upright photos; feh -F on the two upright files where feh is
 #                             installed, runs alternated
 #   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
+#   bench/startup.sh xfwm4    kivo and feh -F for the 1920x1080 JPEG on three X servers side by
+#                             side, runs alternated: a bare one, and two running xfwm4 with
+#                             xfce4-panel along the top, without and with xfwm4's compositor; the
+#                             pixel watched lies in the panel's strip, so it counts only once the
+#                             greeting covers the panel
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
 # qt6-gtk-platformtheme (GNOME's Qt theme) is installed.
@@ -20,7 +25,7 @@ source "$root/tests/e2e/lib.sh"
 
 build_programs() {
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j "$(nproc)" >/dev/null
+    cmake --build "$build" -j 4 >/dev/null
     rm -rf "$build/prefix"
     cmake --install "$build" --prefix "$build/prefix" >/dev/null
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
@@ -72,14 +77,19 @@ median() {
         END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# ratio NAME BASELINE: the ratio of the median times.
+ratio() {
+    awk -v a="$(median "$E2E_WORK/$1" 1)" -v b="$(median "$E2E_WORK/$2" 1)" \
+        'BEGIN { printf "%.2f", a / b }'
+}
+
 # row DESKTOP PICTURE PROGRAM NAME [BASELINE]: a line of the table from the runs recorded under
 # NAME; with BASELINE, also the ratio of the median times, NAME's to BASELINE's.
 row() {
     local ms kb ratio=
     ms=$(median "$E2E_WORK/$4" 1)
     kb=$(median "$E2E_WORK/$4" 2)
-    [[ -z ${5:-} ]] ||
-        ratio=$(awk -v a="$ms" -v b="$(median "$E2E_WORK/$5" 1)" 'BEGIN { printf "%.2f", a / b }')
+    [[ -z ${5:-} ]] || ratio=$(ratio "$4" "$5")
     printf '%-8s %-12s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
         "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')" "$ratio"
 }
@@ -153,14 +163,88 @@ bench_kivoset() {
     done
 }
 
+# xfwm4_session [XFWM4_OPTION...]: a further Xvfb running xfwm4 and xfce4-panel on a session bus
+# of their own, all in one process group; sets DISPLAY to it once the panel holds its strip.
+xfwm4_groups=()
+xfwm4_servers=()
+xfwm4_stop() {
+    local pid
+    for pid in "${xfwm4_groups[@]}" "${xfwm4_servers[@]}"; do
+        kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || true
+    done
+}
+xfwm4_session() {
+    local log=$E2E_WORK/xfwm4.log
+    e2e_start_xvfb 1920x1080
+    xfwm4_servers+=("$e2e_xvfb_pid")
+    e2e_xvfb_pid=
+    # shellcheck disable=SC2016
+    HOME=$E2E_WORK/home setsid dbus-run-session -- \
+        bash -c 'xfwm4 "$@" & xfce4-panel & wait' xfwm4 "$@" >>"$log" 2>&1 &
+    xfwm4_groups+=($!)
+    local deadline=$(($(e2e_now_ms) + 20000))
+    until xprop -root _NET_WORKAREA 2>/dev/null | grep -q '= 0, [1-9]'; do
+        if (($(e2e_now_ms) > deadline)); then
+            echo "bench: xfwm4 and xfce4-panel did not start:" >&2
+            cat "$log" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    sleep 1
+}
+
+# The same runs on three servers, alternated: bare, xfwm4 without its compositor, and xfwm4 as it
+# comes, compositing. 250,10 lies in the marker and in the panel's strip.
+bench_xfwm4() {
+    local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures picture run desktop
+    command -v feh >/dev/null || { echo "bench: needs feh" >&2; exit 1; }
+    mkdir -p "$pictures" "$E2E_WORK/home"
+    picture=$pictures/1920x1080.jpg
+    make_picture "$picture" 1920x1080 "0,0 400,120"
+    e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
+    trap xfwm4_stop EXIT
+    local -A displays
+    e2e_start_xvfb 1920x1080
+    xfwm4_servers+=("$e2e_xvfb_pid")
+    e2e_xvfb_pid=
+    displays[bare]=$DISPLAY
+    xfwm4_session --compositor=off
+    displays[xfwm4]=$DISPLAY
+    xfwm4_session
+    displays[xfwm4+c]=$DISPLAY
+    local order=(bare xfwm4 xfwm4+c)
+    header "First frame with the picture on screen; bare X, xfwm4, xfwm4 compositing, side by side"
+    for ((run = 0; run < runs; ++run)); do
+        for desktop in "${order[@]}"; do
+            DISPLAY=${displays[$desktop]} measure "kivo-$desktop" -p 250,10 -c FF00FF -s 4000 -- \
+                "$folder/kivo"
+            DISPLAY=${displays[$desktop]} measure "feh-$desktop" -p 250,10 -c FF00FF -s 300 -- \
+                feh -F "$picture"
+        done
+    done
+    for desktop in "${order[@]}"; do
+        row "$desktop" 1920x1080 kivo "kivo-$desktop" "feh-$desktop"
+        row "$desktop" 1920x1080 "feh -F" "feh-$desktop"
+    done
+    for desktop in xfwm4 xfwm4+c; do
+        printf '%s / bare: kivo %s, feh -F %s\n' "$desktop" \
+            "$(ratio "kivo-$desktop" kivo-bare)" "$(ratio "feh-$desktop" feh-bare)"
+    done
+}
+
 main() {
     local mode=${1:-kivo}
-    if [[ $mode != kivo && $mode != kivoset ]]; then
-        echo "usage: bench/startup.sh [kivoset]" >&2
+    if [[ $mode != kivo && $mode != kivoset && $mode != xfwm4 ]]; then
+        echo "usage: bench/startup.sh [kivoset | xfwm4]" >&2
         exit 2
     fi
     build_programs
     e2e_init "$build/prefix" "$build/work"
+    if [[ $mode == xfwm4 ]]; then
+        bench_xfwm4
+        return
+    fi
     e2e_start_xvfb 1920x1080
     if [[ $mode == kivo ]]; then
         bench_kivo

@@ -116,8 +116,11 @@ void Form1::loadAndShow()
     Form_Load();
     create();
     platform::skipTaskbar(*this);
-    compose();
+    // Shown first: a window manager takes its time to map the window, which the wait for the
+    // picture then hides. Nothing shows before the composed frame: an X window keeps what was on
+    // screen until it is painted, and compositors show none before its first frame.
     platform::showCoveringScreen(*this);
+    compose();
     if (mFrames)
         askForNextFrame(mFirstFrameDelay);
 }

@@ -35,10 +35,10 @@ class DisplayLabel;
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //
-// It paints itself: the whole first frame is composed before it is shown and flushed on the
-// first expose; afterwards only what a label or a frame of an animated picture changes is
-// redrawn. An animated picture plays from its first frame, shown with the first frame of the
-// window, each frame for its own delay, until the end.
+// It paints itself: the whole first frame is composed while the window system maps the window,
+// and flushed once, on the first expose; afterwards only what a label or a frame of an animated
+// picture changes is redrawn. An animated picture plays from its first frame, shown with the first
+// frame of the window, each frame for its own delay, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT

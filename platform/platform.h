@@ -84,12 +84,20 @@ struct Volume
 // nearest faces that are installed here. Call once, after the QGuiApplication exists.
 void registerFontSubstitutes();
 
+// Whether the program draws its dialogs' title bars itself: on Wayland, where most compositors
+// leave them to the program. Needs a QGuiApplication.
+[[nodiscard]] bool drawsOwnTitleBars();
+
 // Keeps window's button off the taskbar (before it is first shown).
 void skipTaskbar(QWindow &window);
 
-// Shows window covering the primary screen: geometry set explicitly, since without a window
-// manager the full-screen state alone does not size it; where windows cannot place themselves
-// (Wayland) it asks for full screen on that screen instead.
+// Keeps the taskbar button of window, a dialog transient for another window so that it stays in
+// front of it (after it is created, before it is first shown).
+void keepTaskbarButton(QWindow &window);
+
+// Shows window covering the primary screen, above panels and docks: full screen on that screen,
+// and on X11 with its geometry set as well, since without a window manager the full-screen state
+// alone does not size it.
 void showCoveringScreen(QWindow &window);
 
 // Ends the program at once: every event loop is left, exit code 0. Call leaveProcess with

@@ -367,33 +367,60 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 } // namespace
 
-void skipTaskbar(QWindow &window)
+bool drawsOwnTitleBars()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+namespace {
+
+// Writes the atom named value into window's property, appended or in place of what stands there.
+void setAtomProperty(QWindow &window, const char *property, const char *value, uint8_t mode)
 {
     if (!onX11())
         return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         return;
-    // Qt merges what stands in _NET_WM_STATE with its own states when it maps the window.
     xcb_connection_t *connection = x11->connection();
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skip = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xcb_window_t(window.winId()), state,
-        XCB_ATOM_ATOM, 32, 1, &skip);
+    const xcb_atom_t name = internAtom(connection, property);
+    const xcb_atom_t atom = internAtom(connection, value);
+    xcb_change_property(
+        connection, mode, xcb_window_t(window.winId()), name, XCB_ATOM_ATOM, 32, 1, &atom);
     xcb_flush(connection);
+}
+
+} // namespace
+
+void skipTaskbar(QWindow &window)
+{
+    // Qt merges what stands in _NET_WM_STATE with its own states when it maps the window.
+    setAtomProperty(window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", XCB_PROP_MODE_APPEND);
+}
+
+void keepTaskbarButton(QWindow &window)
+{
+    // Taskbars leave out a dialog that is transient for another window, but not a normal one.
+    // Qt writes the type once, when it creates the window.
+    setAtomProperty(
+        window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", XCB_PROP_MODE_REPLACE);
 }
 
 void showCoveringScreen(QWindow &window)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
-    window.setScreen(screen);
-    if (onX11() || !screen) {
-        if (screen)
-            window.setGeometry(screen->geometry());
+    if (!screen) {
         window.show();
-    } else {
-        window.showFullScreen();
+        return;
     }
+    window.setScreen(screen);
+    // On X11 both: a bare X server sizes a window only by its geometry, while a window manager
+    // keeps a plain window clear of its panels and covers them only for a full-screen one. Qt
+    // writes the state into _NET_WM_STATE before it maps the window, so the window manager maps
+    // it full screen at once, never smaller first. Wayland lets no window place itself.
+    if (onX11())
+        window.setGeometry(screen->geometry());
+    window.showFullScreen();
 }
 
 void endProgramAtOnce()

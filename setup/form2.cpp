@@ -3,7 +3,9 @@
 
 #include "displaylayout.h"
 #include "icon.h"
+#include "platform.h"
 #include "spokencaption.h"
+#include "titlebar.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionFocusRect>
+#include <QWindow>
 
 namespace setup {
 
@@ -109,10 +112,11 @@ void setTextColor(QLabel *label, quint32 bgr)
 } // namespace
 
 Form2::Form2(QWidget *parent)
-    // A plain window, not a dialog: a dialog is made transient for the program, and taskbars
-    // leave such windows out.
+    // A dialog, so that it is transient for its parent: a window manager that stacks the
+    // settings dialog above the program's other windows (metacity, mutter) would otherwise
+    // open it behind the dialog it blocks.
     : QDialog(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -161,6 +165,10 @@ Form2::Form2(QWidget *parent)
     connect(command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 
     picture1->setFocus();
+    addTitleBar(*this);
+
+    create();
+    platform::keepTaskbarButton(*windowHandle());
 }
 
 void Form2::keyPressEvent(QKeyEvent *event)

@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "settingsfile.h"
 #include "spokencaption.h"
+#include "titlebar.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -130,6 +131,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
 
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    addTitleBar(*this);
 
     connect(command1, &QPushButton::clicked, this, &FrmSet::Command1_Click);
     connect(command2, &QPushButton::clicked, this, &FrmSet::Command2_Click);
@@ -239,8 +241,8 @@ void FrmSet::koushin_Click()
 
 void FrmSet::about_Click()
 {
-    // Without a parent the about box keeps a taskbar button of its own.
-    Form2 form2;
+    // In front of the dialog under every window manager; it keeps a taskbar button of its own.
+    Form2 form2(this);
     form2.exec();
 }
 
@@ -289,6 +291,7 @@ bool FrmSet::save()
 void FrmSet::showError(const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
+    addTitleBar(box);
     box.exec();
 }
 

@@ -32,6 +32,9 @@ for spot in "$menu kivoset" "$autostart kivo"; do
 done
 e2e_check "the menu entry is named as the dialog's window" \
     test "$(entry_value "$menu" Name)" = "Kivo...Set"
+# "Startup Applications" lists leave out hidden entries.
+e2e_check "the autostart entry is neither NoDisplay nor Hidden" \
+    test -z "$(grep -E '^(NoDisplay|Hidden)=' "$autostart")"
 
 e2e_check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
 # validate-tree reads a system root, <root>/usr/share/...; it also finds the launchable's entry.
