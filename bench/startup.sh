@@ -2,12 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Start-up benchmark under Xvfb at 1920x1080, measured from outside the process by
 # bench/firstpixel (process start to the first frame showing the picture, and peak memory),
-# medians of $runs runs, on a bare X session and with XDG_CURRENT_DESKTOP=GNOME.
+# medians of $runs runs (BENCH_RUNS, default 11), on a bare X session and with
+# XDG_CURRENT_DESKTOP=GNOME.
 #   bench/startup.sh          kivo, for a 1920x1080 and a 12000x9000 JPEG, and a 12000x9000 one
 #                             stored sideways with the EXIF orientation 6, as phones store
 #                             upright photos; feh -F on the two upright files where feh is
 #                             installed, runs alternated
-#   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
+#   bench/startup.sh formats  kivo and feh -F, runs alternated, for large photos in every
+#                             format: 8000x6000 PNG, 6000x4000 interlaced PNG, 8000x6000 BMP and
+#                             GIF, 12000x9000 progressive JPEG
+#   bench/startup.sh kivoset  kivoset, until its dialog is on screen and until it shows the
+#                             picture preview, for the JPEGs and the pictures of "formats"
 #   bench/startup.sh xfwm4    kivo and feh -F for the 1920x1080 JPEG on three X servers side by
 #                             side, runs alternated: a bare one, and two running xfwm4 with
 #                             xfce4-panel along the top, without and with xfwm4's compositor; the
@@ -15,12 +20,13 @@
 #                             greeting covers the panel
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
-# qt6-gtk-platformtheme (GNOME's Qt theme) is installed.
+# qt6-gtk-platformtheme (GNOME's Qt theme) is installed. A picture that never shows counts as
+# "never".
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
-runs=11
+runs=${BENCH_RUNS:-11}
 source "$root/tests/e2e/lib.sh"
 
 build_programs() {
@@ -31,21 +37,25 @@ build_programs() {
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
 }
 
-# make_picture FILE WIDTHxHEIGHT MARKER [6]: a photo-like JPEG (a grainy fractal landscape, so it
-# decodes like a photo, not like flat colour) with a magenta rectangle MARKER ("x0,y0 x1,y1")
-# to look for; with 6, tagged with the EXIF orientation 6, as phones store upright photos: the
-# stored picture turned a quarter clockwise shows. Kept between runs: a 12000x9000 one takes
-# over a minute, as ImageMagick's policy sends so large a picture to its disk cache (in memory
-# where /dev/shm is there).
+# make_picture FILE WIDTHxHEIGHT MARKER [OPTION...]: a photo-like picture (a grainy fractal
+# landscape, so it decodes like a photo, not like flat colour) with a magenta rectangle MARKER
+# ("x0,y0 x1,y1") to look for, in the format that FILE's name ends in, written with
+# ImageMagick's OPTIONs (-interlace PNG: Adam7; -interlace JPEG: progressive). A FILE ending
+# in -6.jpg is tagged with the EXIF orientation 6, as phones store upright photos: the stored
+# picture turned a quarter clockwise shows. Kept between runs: a 12000x9000 one takes over a
+# minute, as ImageMagick's policy sends so large a picture to its disk cache (in memory where
+# /dev/shm is there).
 make_picture() {
     [[ -s $1 ]] && return 0
-    local width=${2%x*} height=${2#*x}
+    local file=$1 width=${2%x*} height=${2#*x} marker=$3
+    local made=$file.tmp.${file##*.}
+    shift 3
     [[ ! -d /dev/shm ]] || export MAGICK_TEMPORARY_PATH=/dev/shm
     convert -seed 7 -size "$((width / 5))x$((height / 5))" plasma:fractal \
         -attenuate 0.4 +noise Gaussian -resize "${width}x${height}!" \
-        -fill '#FF00FF' -draw "rectangle $3" -quality 90 "$1.tmp.jpg"
-    [[ ${4:-} != 6 ]] || tag_orientation_6 "$1.tmp.jpg"
-    mv "$1.tmp.jpg" "$1"
+        -fill '#FF00FF' -draw "rectangle $marker" -alpha off -depth 8 -quality 90 "$@" "$made"
+    [[ $file != *-6.jpg ]] || tag_orientation_6 "$made"
+    mv "$made" "$file"
 }
 
 # tag_orientation_6 JPEG: adds an EXIF segment holding the orientation 6 alone (ImageMagick 6
@@ -64,17 +74,20 @@ tag_orientation_6() {
     mv "$1.tagged" "$1"
 }
 
-# measure NAME FIRSTPIXEL_ARGS... -- COMMAND...: one run; appends "ms kB" to $E2E_WORK/NAME.
+# measure NAME FIRSTPIXEL_ARGS... -- COMMAND...: one run; appends "ms kB" to $E2E_WORK/NAME
+# ("never kB" when the colour never showed).
 measure() {
     local name=$1
     shift
-    "$build/firstpixel" "$@" >>"$E2E_WORK/$name"
+    "$build/firstpixel" "$@" >>"$E2E_WORK/$name" || :
 }
 
-# median FILE COLUMN
+# median FILE COLUMN: "never" when at least half the runs never showed the colour.
 median() {
-    sort -n -k "$2" "$1" | awk -v column="$2" '{ v[NR] = $column }
-        END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    awk -v column="$2" '{ print $column == "never" ? 1e12 : $column }' "$1" | sort -g |
+        awk '{ v[NR] = $1 }
+        END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              if (m >= 1e12) print "never"; else print m }'
 }
 
 # ratio NAME BASELINE: the ratio of the median times.
@@ -86,18 +99,22 @@ ratio() {
 # row DESKTOP PICTURE PROGRAM NAME [BASELINE]: a line of the table from the runs recorded under
 # NAME; with BASELINE, also the ratio of the median times, NAME's to BASELINE's.
 row() {
-    local ms kb ratio=
+    local ms kb base ratio=
     ms=$(median "$E2E_WORK/$4" 1)
     kb=$(median "$E2E_WORK/$4" 2)
-    [[ -z ${5:-} ]] || ratio=$(ratio "$4" "$5")
-    printf '%-8s %-12s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
+    if [[ -n ${5:-} ]]; then
+        base=$(median "$E2E_WORK/$5" 1)
+        ratio=-
+        [[ $ms == never || $base == never ]] || ratio=$(ratio "$4" "$5")
+    fi
+    printf '%-8s %-26s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
         "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')" "$ratio"
 }
 
 # header WHAT: the table's title, WHAT being the moment measured, and its column heads.
 header() {
     echo "$1, from process start, and peak memory: medians of $runs runs"
-    printf '%-8s %-12s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
+    printf '%-8s %-26s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
 }
 
 # kivo draws the picture's top-left corner at its own size; feh -F scales a picture larger
@@ -111,7 +128,7 @@ bench_kivo() {
     mkdir -p "$pictures"
     make_picture "$pictures/1920x1080.jpg" 1920x1080 "0,0 400,120"
     make_picture "$pictures/12000x9000.jpg" 12000x9000 "0,0 400,120"
-    make_picture "$pictures/12000x9000-6.jpg" 12000x9000 "0,8599 120,8999" 6
+    make_picture "$pictures/12000x9000-6.jpg" 12000x9000 "0,8599 120,8999"
     command -v feh >/dev/null && have_feh=yes
 
     header "First frame with the picture on screen"
@@ -138,27 +155,75 @@ bench_kivo() {
     done
 }
 
-# kivoset's dialog stretches the whole picture into its preview, so here the marker is the
-# middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it.
+# The photos of every format: the marker is the picture's top-left tenth each way, which holds
+# screen 250,10 for kivo (picture pixel 250,10) and for feh -F (scaled to fit and centred: for
+# the 8000x6000 ones about picture pixel 55,55), and which covers some 200 pixels of the
+# dialog's preview. pictures_of_formats prints their paths, making those that are missing.
+pictures_of_formats() {
+    local pictures=$build/pictures
+    mkdir -p "$pictures"
+    make_picture "$pictures/8000x6000.png" 8000x6000 "0,0 799,599"
+    make_picture "$pictures/6000x4000-interlaced.png" 6000x4000 "0,0 599,399" -interlace PNG
+    make_picture "$pictures/8000x6000.bmp" 8000x6000 "0,0 799,599"
+    make_picture "$pictures/8000x6000.gif" 8000x6000 "0,0 799,599"
+    make_picture "$pictures/12000x9000-progressive.jpg" 12000x9000 "0,0 1199,899" -interlace JPEG
+    printf '%s\n' "$pictures"/{8000x6000.png,6000x4000-interlaced.png,8000x6000.bmp} \
+        "$pictures"/{8000x6000.gif,12000x9000-progressive.jpg}
+}
+
+bench_formats() {
+    local folder=$E2E_PREFIX/lib/kivo list
+    command -v feh >/dev/null || { echo "bench: feh is not installed" >&2; exit 1; }
+    list=$(pictures_of_formats)
+    mapfile -t list <<<"$list"
+
+    header "First frame with the picture on screen"
+    local desktop picture run
+    for desktop in bare GNOME; do
+        for picture in "${list[@]}"; do
+            local base=${picture##*/} kivo feh
+            kivo=kivo-$desktop-$base feh=feh-$desktop-$base
+            e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
+            local env=(env)
+            [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP=GNOME)
+            for ((run = 0; run < runs; ++run)); do
+                measure "$kivo" -p 250,10 -c FF00FF -s 4000 -- "${env[@]}" "$folder/kivo"
+                measure "$feh" -p 250,10 -c FF00FF -s 300 -w 30000 -- "${env[@]}" feh -F "$picture"
+            done
+            row "$desktop" "$base" kivo "$kivo" "$feh"
+            row "$desktop" "$base" "feh -F" "$feh"
+        done
+    done
+}
+
+# kivoset's dialog stretches the whole picture into its preview, so for the JPEGs the marker is
+# the middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it. The
+# dialog counts as on screen once its navy path label is.
 bench_kivoset() {
-    local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures
+    local folder=$E2E_PREFIX/lib/kivo pictures=$build/pictures list
     [[ -x $folder/kivoset ]] || { echo "bench: no kivoset built" >&2; exit 1; }
     mkdir -p "$pictures"
     make_picture "$pictures/1920x1080-middle.jpg" 1920x1080 "640,360 1280,720"
     make_picture "$pictures/12000x9000-middle.jpg" 12000x9000 "4000,3000 8000,6000"
+    list=$(pictures_of_formats)
+    mapfile -t list <<<"$list"
+    list=("$pictures/1920x1080-middle.jpg" "$pictures/12000x9000-middle.jpg" "${list[@]}")
 
-    header "The dialog on screen with its preview"
-    local desktop size run
+    header "The dialog on screen (dialog), and with its preview (preview)"
+    local desktop picture run
     for desktop in bare GNOME; do
-        for size in 1920x1080 12000x9000; do
-            local name=kivoset-$desktop-$size
-            e2e_write_settings "$folder/kivo.dat" "おはようございます！" "$pictures/$size-middle.jpg"
+        for picture in "${list[@]}"; do
+            local base=${picture##*/} dialog preview
+            dialog=dialog-$desktop-$base preview=preview-$desktop-$base
+            e2e_write_settings "$folder/kivo.dat" "おはようございます！" "$picture"
             local env=(env)
             [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP=GNOME)
             for ((run = 0; run < runs; ++run)); do
-                measure "$name" -t Kivo...Set -c FF00FF -s 200 -- "${env[@]}" "$folder/kivoset"
+                measure "$dialog" -t Kivo...Set -c 000080 -d 8 -s 0 -- "${env[@]}" "$folder/kivoset"
+                measure "$preview" -t Kivo...Set -c FF00FF -s 200 -w 5000 -- "${env[@]}" "$folder/kivoset"
             done
-            row "$desktop" "$size" kivoset "$name"
+            row "$desktop" "$base" dialog "$dialog"
+            row "$desktop" "$base" preview "$preview"
         done
     done
 }
@@ -235,8 +300,8 @@ bench_xfwm4() {
 
 main() {
     local mode=${1:-kivo}
-    if [[ $mode != kivo && $mode != kivoset && $mode != xfwm4 ]]; then
-        echo "usage: bench/startup.sh [kivoset | xfwm4]" >&2
+    if [[ $mode != kivo && $mode != formats && $mode != kivoset && $mode != xfwm4 ]]; then
+        echo "usage: bench/startup.sh [formats | kivoset | xfwm4]" >&2
         exit 2
     fi
     build_programs
@@ -246,11 +311,7 @@ main() {
         return
     fi
     e2e_start_xvfb 1920x1080
-    if [[ $mode == kivo ]]; then
-        bench_kivo
-    else
-        bench_kivoset
-    fi
+    "bench_$mode"
 }
 
 main "$@"

@@ -15,6 +15,8 @@
 
 #include <chrono>
 
+#include <optional>
+
 class QFile;
 class QWindow;
 
@@ -33,11 +35,49 @@ inline constexpr int twipsPerPixel = 15;
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);
+// decodeLocal8 of bytes that may have been cut inside a character: that last part character
+// is dropped instead of decoding to U+FFFD.
+[[nodiscard]] QString decodeLocal8Prefix(QByteArrayView bytes);
 [[nodiscard]] QByteArray encodeLocal8(const QString &text);
 
+// The name the system's calls take for path; none for an empty path or one that holds a NUL,
+// which names no file (the system would read the name only up to the NUL). Every path opened
+// through this layer goes through here.
+[[nodiscard]] std::optional<QByteArray> fileSystemName(const QString &path);
+
+// Keeps Qt's messages (a picture refused or broken, a missing runtime folder) off standard error
+// and the journal: a desktop program here fails silently, like one on a system where such
+// programs have no terminal, and shows only its own error boxes. The last few messages are
+// held, and written out before a fatal one, so a program that cannot start at all says why.
+// Call first in main(), before the application object exists.
+void holdMessagesBack();
+
 // Opens file (whose fileName() is set) read-only if it names a regular file. A FIFO, device or
-// folder fails at once, never blocking; file.errorString() then says why.
+// folder fails at once, never blocking.
 [[nodiscard]] bool openRegularFile(QFile &file);
+
+// Moves the read position of file (opened by openRegularFile) past the hole it stands in, if
+// any: a stretch of a sparse file that reads as zero bytes and has no storage. It goes to the
+// next data, or to the end of the file.
+void skipHole(QFile &file);
+
+// Why a file operation failed: the system's error number (errno) and its words for it.
+// number is 0, and reason empty, on success.
+struct FileError
+{
+    int number = 0;
+    QString reason;
+};
+
+// Replaces the contents of the regular file at path (the file a symlink names, through one)
+// with bytes, or creates it. The new bytes go to a new file in the same folder, are written and
+// synced in full, and only then take the old one's name, so any failure (a full disk, a quota,
+// the file size limit, an I/O error, a read-only file system) leaves the old file byte for byte.
+// A file the user may not write is left as it is. Where the folder takes no new file but the
+// file itself may be written, the file is overwritten in place: not atomic, though a lack of
+// room still fails before anything changes. A save cut short leaves no file behind, or at most
+// one hidden ".NAME.new" beside it that the next save takes over.
+[[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.
 inline constexpr qsizetype maxFolderNames = 5'000'000;

@@ -10,12 +10,15 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringDecoder>
 #include <QWindow>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include <dirent.h>
@@ -41,17 +44,82 @@ QString decodeLocal8(QByteArrayView bytes)
     return QString::fromLocal8Bit(bytes);
 }
 
+QString decodeLocal8Prefix(QByteArrayView bytes)
+{
+    // Stateful, and never flushed: an incomplete sequence at the end stays in the decoder.
+    QStringDecoder decoder(QStringDecoder::System);
+    return decoder.decode(bytes);
+}
+
 QByteArray encodeLocal8(const QString &text)
 {
     return text.toLocal8Bit();
+}
+
+namespace {
+
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+// What the handler keeps; messages arrive from the picture decode's thread too.
+struct MessageHold
+{
+    std::mutex mutex;
+    std::deque<HeldMessage> messages;
+    QtMessageHandler previous = nullptr;
+};
+
+// Enough for the cause of a failed start (the display that cannot be reached, the plugin that
+// does not load), bounded however much a damaged picture makes Qt say.
+constexpr std::size_t heldMessageCount = 8;
+constexpr qsizetype heldMessageLength = 1000;
+
+MessageHold &messageHold()
+{
+    static MessageHold hold;
+    return hold;
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    MessageHold &hold = messageHold();
+    const std::lock_guard lock(hold.mutex);
+    if (type != QtFatalMsg) {
+        if (hold.messages.size() == heldMessageCount)
+            hold.messages.pop_front();
+        hold.messages.push_back(
+            { type, QByteArray(context.category), text.left(heldMessageLength) });
+        return;
+    }
+    for (const HeldMessage &message : hold.messages) {
+        const QMessageLogContext heldContext(nullptr, 0, nullptr,
+            message.category.isNull() ? nullptr : message.category.constData());
+        hold.previous(message.type, heldContext, message.text);
+    }
+    hold.previous(type, context, text);
+}
+
+} // namespace
+
+void holdMessagesBack()
+{
+    MessageHold &hold = messageHold();
+    const std::lock_guard lock(hold.mutex);
+    hold.previous = qInstallMessageHandler(holdMessage);
 }
 
 bool openRegularFile(QFile &file)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; the type is then checked on
     // the descriptor itself, so nothing can be swapped in between.
-    const QByteArray name = QFile::encodeName(file.fileName());
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const std::optional<QByteArray> name = fileSystemName(file.fileName());
+    if (!name)
+        return false;
+    const int fd = ::open(name->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat status
@@ -67,6 +135,18 @@ bool openRegularFile(QFile &file)
         return false;
     }
     return true;
+}
+
+void skipHole(QFile &file)
+{
+    const qint64 at = file.pos();
+    const off_t data = ::lseek(file.handle(), at, SEEK_DATA);
+    // No data after the position (ENXIO): the rest of the file is a hole. On any other failure
+    // the position stays, and the hole is read.
+    if (data >= 0)
+        (void)file.seek(data);
+    else
+        (void)file.seek(errno == ENXIO ? file.size() : at);
 }
 
 namespace {

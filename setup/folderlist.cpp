@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QTextDocument>
 
 #include <system_error>
 #include <utility>
@@ -88,7 +89,8 @@ void FolderList::showFolder(const QStringList &subfolders)
                                       : new QTreeWidgetItem(chain.at(entry.depth - 1));
         item->setText(0, entry.name);
         item->setData(0, pathRole, entry.path);
-        item->setToolTip(0, entry.path);
+        // A tooltip that looks like markup is shown as markup: a folder's name never is.
+        item->setToolTip(0, Qt::convertFromPlainText(entry.path, Qt::WhiteSpaceNoWrap));
         chain.resize(entry.depth);
         chain.append(item);
         if (entry.path == mPath)

@@ -12,6 +12,7 @@
 #include "picturepreview.h"
 #include "platform.h"
 #include "settingsfile.h"
+#include "speechbox.h"
 #include "spokencaption.h"
 #include "titlebar.h"
 
@@ -102,7 +103,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
         new PicturePreview(client), QStringLiteral("Image1"), pixels(120, 2400, 2415, 1935));
     mImage1->setAccessibleName(QStringLiteral("プレビュー"));
     mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
-    mText1->setMaxLength(42);
+    mText1->setValidator(new SpeechLineValidator(mText1));
     mText1->installEventFilter(this);
     label3->setBuddy(mText1);
     mDir1 = place(new FolderList(picturePatterns, chooser), QStringLiteral("Dir1"),
@@ -273,24 +274,34 @@ void FrmSet::Dir1_Change()
 
 void FrmSet::File1_Click()
 {
-    mLabel1->setText(joinFolderAndName(mFile1->folder(), mFile1->fileName()));
-    mImage1->loadPicture(mLabel1->text());
+    const QString path = joinFolderAndName(mFile1->folder(), mFile1->fileName());
+    // The settings file holds the path on one line; saved, a line break would cut it.
+    if (path.contains(u'\r') || path.contains(u'\n')) {
+        showError(
+            QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path);
+        return;
+    }
+    mLabel1->setText(path);
+    mImage1->loadPicture(path);
 }
 
 bool FrmSet::save()
 {
     mSpeechLine = mText1->text();
     mPicturePath = mLabel1->text();
-    const settings::WriteResult written = settings::writeSettingsFile(
-        settings::settingsFilePath(mProgramFolder), { mSpeechLine, mPicturePath });
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    const settings::WriteResult written
+        = settings::writeSettingsFile(file, { mSpeechLine, mPicturePath });
     if (!written.ok)
-        showError(written.reason);
+        showError(platform::errorText(written.error, file));
     return written.ok;
 }
 
 void FrmSet::showError(const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
+    // A path or the system's words, never markup.
+    box.setTextFormat(Qt::PlainText);
     addTitleBar(box);
     box.exec();
 }

@@ -216,3 +216,52 @@ e2e_finish() {
     rm -rf "$E2E_WORK"
     exit 0
 }
+
+# e2e_long_line_settings CASE FILE PICTURE: kivo.dat at FILE with a speech line no program may
+# lay out or keep whole. CASE is one of
+#   gigabyte_no_line_end  1 GiB with no line end at all (sparse, so it is made at once);
+#   zero_width_spaces     10 MB of U+200B, which never fill a line, then PICTURE;
+#   line_feeds            10 MiB of LF, an ordinary character in a line, then PICTURE.
+e2e_long_line_settings() {
+    local file=$2 picture=$3
+    case $1 in
+        gigabyte_no_line_end) rm -f "$file" && truncate -s 1G "$file" ;;
+        zero_width_spaces)
+            { yes $'\xe2\x80\x8b' | tr -d '\n' | head -c $((3 * 3495253)) || true
+              printf '\r\n%s\r\n' "$picture"; } >"$file" ;;
+        line_feeds)
+            { head -c 10485760 /dev/zero | tr '\0' '\n'; printf '\r\n%s\r\n' "$picture"; } >"$file" ;;
+        *) echo "e2e_long_line_settings: no case $1" >&2; return 2 ;;
+    esac
+}
+
+# e2e_measure_start COMMAND...: starts COMMAND in the background under /usr/bin/time (killed
+# after 10 s). Sets E2E_PID and E2E_STARTED_MS.
+e2e_measure_start() {
+    E2E_STARTED_MS=$(e2e_now_ms)
+    /usr/bin/time -f '%M' -o "$E2E_WORK/peak-kb" timeout -k 2 10 "$@" \
+        >>"$E2E_WORK/measured.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_measure_wait: waits for the command of e2e_measure_start. Sets E2E_EXIT, E2E_ELAPSED_MS
+# (start to end) and E2E_PEAK_MB (its peak resident memory).
+e2e_measure_wait() {
+    E2E_EXIT=0
+    wait "$E2E_PID" || E2E_EXIT=$?
+    E2E_ELAPSED_MS=$(($(e2e_now_ms) - E2E_STARTED_MS))
+    E2E_PEAK_MB=$(($(tail -n 1 "$E2E_WORK/peak-kb") / 1024))
+}
+
+# e2e_own_mount_namespace SCRIPT ARG...: from the top of a script that mounts file systems:
+# runs SCRIPT with its ARGs again, once, in a mount namespace of its own, where its mounts stay
+# unseen by anything else and go with it. Mounting needs root: without it the script is
+# skipped (exit 77).
+e2e_own_mount_namespace() {
+    [[ -z ${KIVO_MOUNT_NAMESPACE:-} ]] || return 0
+    if ((EUID != 0)); then
+        echo "skipped: mounting a file system needs root"
+        exit 77
+    fi
+    KIVO_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$@"
+}

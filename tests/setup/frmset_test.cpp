@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,9 +23,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cerrno>
@@ -90,6 +93,7 @@ struct SeenBox
     QMessageBox::Icon icon;
     QString text;
     qsizetype buttons;
+    Qt::TextFormat format;
 };
 
 // While it lives, answers every message box that opens with OK, noting what each one showed.
@@ -102,7 +106,8 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size() });
+            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size(),
+                box->textFormat() });
             box->button(QMessageBox::Ok)->click();
         });
         mTimer.start(10);
@@ -436,6 +441,75 @@ private slots:
         QCOMPARE(text1->text(), QString(42, u'あ'));
     }
 
+    void pastedLineBreaksAreSavedAsSpacesOnOneLine()
+    {
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "old\r\npic.bmp\r\n"));
+        Dialog dialog(program.path);
+        QLineEdit *text1 = dialog.text1();
+        text1->clear();
+        QApplication::clipboard()->setText(u"one\r\ntwo\nthree\rfour"_s);
+        QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text1->text(), u"one two three four"_s);
+        // Half a surrogate pair must not stay behind at the limit.
+        text1->clear();
+        commitText(text1, QString(41, u'あ') + u"𠮷𠮷"_s);
+        QCOMPARE(text1->text(), QString(41, u'あ') + u"𠮷"_s);
+        text1->setText(u"a\r\nb"_s);
+        QTest::keyClick(text1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(program.settingsFile()),
+            QByteArray("a b\r\n") + program.path.toUtf8() + "/pic.bmp\r\n");
+    }
+
+    void aFileWhoseNameBreaksTheLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("CR") << u"a\rb.bmp"_s;
+        QTest::newRow("LF") << u"a\nb.bmp"_s;
+    }
+
+    void aFileWhoseNameBreaksTheLineIsRefused()
+    {
+        QFETCH(QString, name);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+        QVERIFY(writeFile(program.path + u'/' + name, picture("BMP")));
+        const auto back
+            = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+        QDir::setCurrent(program.path);
+        Dialog dialog(program.path);
+        const QImage before = dialog.image1()->picture();
+        QVERIFY(!before.isNull());
+        setup::FileList *file1 = dialog.file1();
+        QTRY_VERIFY(file1->names().contains(name));
+        const qsizetype row = file1->names().indexOf(name);
+
+        BoxAnswerer answerer;
+        QTest::mouseClick(file1->viewport(), Qt::LeftButton, {},
+            file1->visualRect(file1->model()->index(int(row), 0)).center());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, u"エラー"_s);
+        QVERIFY(answerer.seen.first().text.contains(name));
+        QCOMPARE(answerer.seen.first().format, Qt::PlainText);
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QCOMPARE(dialog.image1()->picture(), before);
+    }
+
+    void aFolderNameThatLooksLikeMarkupShowsAsItIs()
+    {
+        QTemporaryDir root;
+        const QString name = u"<font color=red size=7>X & <b>y"_s;
+        QVERIFY(QDir(root.path()).mkdir(name));
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        dialog.dir1()->setPath(root.path());
+        QTRY_VERIFY(folderItem(dialog.dir1(), name));
+        QTreeWidgetItem *item = folderItem(dialog.dir1(), name);
+        QTextDocument shown;
+        shown.setHtml(item->toolTip(0));
+        QCOMPARE(shown.toPlainText(), root.path() + u'/' + name);
+    }
+
     void tabGoesRound()
     {
         ProgramFolder program;
@@ -564,12 +638,12 @@ private slots:
     void failedSaveShowsWhyAndKeepsTheDialog_data()
     {
         QTest::addColumn<bool>("button");
-        QTest::addColumn<bool>("readOnlyFolder"); // else kivo.dat is a folder
+        QTest::addColumn<bool>("readOnlyFolder"); // and file; else kivo.dat is a folder
 
         QTest::newRow("Ctrl+S, kivo.dat is a folder") << false << false;
         QTest::newRow("更　新, kivo.dat is a folder") << true << false;
-        QTest::newRow("Ctrl+S, read-only program folder") << false << true;
-        QTest::newRow("更　新, read-only program folder") << true << true;
+        QTest::newRow("Ctrl+S, read-only program folder and file") << false << true;
+        QTest::newRow("更　新, read-only program folder and file") << true << true;
     }
 
     void failedSaveShowsWhyAndKeepsTheDialog()
@@ -579,6 +653,8 @@ private slots:
         ProgramFolder program;
         if (readOnlyFolder) {
             QVERIFY(writeFile(program.settingsFile(), "old line\r\npic.bmp\r\n"));
+            // A file the user may write would be written in place.
+            QVERIFY(QFile::setPermissions(program.settingsFile(), QFile::ReadOwner));
             QVERIFY(QFile::setPermissions(program.path,
                 QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
             if (canWriteInto(program.path))
@@ -590,9 +666,9 @@ private slots:
         Dialog dialog(program.path);
         dialog.text1()->selectAll();
         commitText(dialog.text1(), u"消えては困る"_s);
-        const QString expectedReason
-            = settings::writeSettingsFile(program.settingsFile(), {}).reason;
-        QVERIFY(!expectedReason.isEmpty());
+        const int error = settings::writeSettingsFile(program.settingsFile(), {}).error;
+        QVERIFY(error != 0);
+        const QString expectedReason = platform::errorText(error, program.settingsFile());
 
         BoxAnswerer answerer;
         if (button)
@@ -606,6 +682,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, 1);
         QCOMPARE(box.text, expectedReason);
+        QCOMPARE(box.format, Qt::PlainText);
         QVERIFY(dialog.window.isVisible());
         QCOMPARE(dialog.ends.count(), 0);
         QCOMPARE(dialog.text1()->text(), u"消えては困る"_s);

@@ -61,3 +61,18 @@ kivoset_file_is() {
     printf "$2" >"$expected"
     cmp -s "$1" "$expected"
 }
+
+# kivoset_answer_error_box WHAT: an "エラー" box must appear within 3 s; it is screenshot into
+# E2E_WORK/WHAT-box.png, answered with Return and must then be gone.
+kivoset_answer_error_box() {
+    local what=$1 box
+    if box=$(e2e_wait_window 3000 --name '^エラー$'); then
+        import -window root "$E2E_WORK/$what-box.png"
+        xdotool windowfocus --sync "$box"
+        xdotool key Return
+        sleep 0.3
+        e2e_check "$what: one error box, closed by OK" kivoset_gone '^エラー$'
+    else
+        e2e_check "$what: an error box titled エラー appeared" false
+    fi
+}
