@@ -321,6 +321,9 @@ QString errorText(int error, const QString &path)
     case EROFS:
         text = "「%1」は読み取り専用のディスクにあります。";
         break;
+    case EFBIG:
+        text = "「%1」はファイルの大きさの上限を超えます。";
+        break;
     case EIO:
         text = "「%1」を読み書きできません（ディスクの入出力エラー）。";
         break;
