@@ -136,6 +136,9 @@ public:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A busy machine (or a sanitizer) may take longer to read the working folder than the
+        // dialog waits for it.
+        QTRY_VERIFY(!dir1()->path().isEmpty());
         if (preview == Preview::Decoded)
             QTRY_VERIFY(!image1()->isDecoding());
     }
@@ -711,9 +714,9 @@ private slots:
         Dialog dialog(program.path);
         dialog.text1()->selectAll();
         commitText(dialog.text1(), u"消えては困る"_s);
-        const QString expectedReason
-            = settings::writeSettingsFile(program.settingsFile(), {}).reason;
-        QVERIFY(!expectedReason.isEmpty());
+        const int error = settings::writeSettingsFile(program.settingsFile(), {}).error;
+        QVERIFY(error != 0);
+        const QString expectedReason = platform::errorText(error, program.settingsFile());
 
         BoxAnswerer answerer;
         if (button)
@@ -761,10 +764,10 @@ private slots:
         ChooserTree tree;
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         QCOMPARE(dialog.drive1()->drive(), tree.volumeA);
-        QCOMPARE(dialog.dir1()->path(), tree.pics);
+        QTRY_COMPARE(dialog.dir1()->path(), tree.pics);
         QVERIFY(folderItem(dialog.dir1(), u"sub"_s));
         QVERIFY(folderItem(dialog.dir1(), u"folder.bmp"_s));
-        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
         QVERIFY(dialog.file1()->fileName().isEmpty());
     }
 
@@ -794,8 +797,10 @@ private slots:
         Dialog dialog(program.path, tree.volumes);
         if (!folder.isEmpty())
             dialog.dir1()->setPath(tree.pics + u'/' + folder);
-        QCOMPARE(dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
+        QTRY_COMPARE(
+            dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
         setup::FileList *file1 = dialog.file1();
+        QTRY_VERIFY(file1->names().contains(name));
 
         if (byKeyboard) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -824,11 +829,12 @@ private slots:
         const QImage before = dialog.image1()->picture();
         setup::FolderList *dir1 = dialog.dir1();
         dir1->setFocus();
+        QTRY_VERIFY(folderItem(dir1, u"sub"_s));
         dir1->setCurrentItem(folderItem(dir1, u"sub"_s));
         QTest::keyClick(dir1, Qt::Key_Return);
 
-        QCOMPARE(dir1->path(), tree.pics + u"/sub"_s);
-        QCOMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
+        QTRY_COMPARE(dir1->path(), tree.pics + u"/sub"_s);
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), before);
         QVERIFY(dialog.window.isVisible());
@@ -870,7 +876,7 @@ private slots:
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(base + chosen));
 
-        QCOMPARE(answerer.seen.size(), boxes);
+        QTRY_COMPARE(answerer.seen.size(), boxes);
         for (const SeenBox &box : answerer.seen) {
             QCOMPARE(box.title, u"エラー"_s);
             QCOMPARE(box.icon, QMessageBox::Critical);
@@ -879,8 +885,8 @@ private slots:
         }
         if (boxes > 0)
             QCOMPARE(answerer.seen.first().text, platform::errorText(ENOENT, tree.volumeGone));
-        QCOMPARE(drive1->drive(), base + driveAfter);
-        QCOMPARE(dialog.dir1()->path(), base + folderAfter);
+        QTRY_COMPARE(drive1->drive(), base + driveAfter);
+        QTRY_COMPARE(dialog.dir1()->path(), base + folderAfter);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), picture);
     }
@@ -891,10 +897,10 @@ private slots:
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(tree.volumeB));
-        QCOMPARE(dialog.dir1()->path(), tree.volumeB);
+        QTRY_COMPARE(dialog.dir1()->path(), tree.volumeB);
         drive1->setCurrentIndex(drive1->findData(tree.volumeA));
-        QCOMPARE(dialog.dir1()->path(), tree.pics);
-        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QTRY_COMPARE(dialog.dir1()->path(), tree.pics);
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
     }
 };
 
