@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "displaylabel.h"
 #include "drivelist.h"
 #include "filelist.h"
@@ -119,12 +120,16 @@ private:
     QTimer mTimer;
 };
 
-// A settings dialog, shown and active, and what it asked for.
+// A settings dialog, shown and active (by default with its preview decoded), and what it asked
+// for.
 class Dialog
 {
 public:
-    explicit Dialog(
-        const QString &programFolder, const QList<setup::Volume> &volumes = { { u"/"_s, {} } })
+    enum class Preview { Decoded, Decoding };
+
+    explicit Dialog(const QString &programFolder,
+        const QList<setup::Volume> &volumes = { { u"/"_s, {} } },
+        Preview preview = Preview::Decoded)
         : window(programFolder, volumes)
         , ends(&window, &FrmSet::endRequested)
     {
@@ -134,6 +139,8 @@ public:
         // A busy machine (or a sanitizer) may take longer to read the working folder than the
         // dialog waits for it.
         QTRY_VERIFY(!dir1()->path().isEmpty());
+        if (preview == Preview::Decoded)
+            QTRY_VERIFY(!image1()->isDecoding());
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -154,6 +161,20 @@ public:
     QAction *action(const QString &name) { return child<QAction>(name); }
 
     QStringList fileNames() { return file1()->names(); }
+
+    // Leaves the dialog as the user would: "Command2", "cansel", "end", "close" (the title bar)
+    // or a key sequence typed into the text box.
+    void leave(const QString &way)
+    {
+        if (way == u"Command2")
+            QTest::mouseClick(button(way), Qt::LeftButton);
+        else if (way == u"cansel" || way == u"end")
+            action(way)->trigger();
+        else if (way == u"close")
+            window.close();
+        else
+            QTest::keySequence(text1(), QKeySequence(way));
+    }
 
     FrmSet window;
     QSignalSpy ends;
@@ -552,19 +573,46 @@ private slots:
         QLineEdit *text1 = dialog.text1();
         text1->selectAll();
 
-        if (way == u"Command2")
-            QTest::mouseClick(dialog.button(way), Qt::LeftButton);
-        else if (way == u"cansel" || way == u"end")
-            dialog.action(way)->trigger();
-        else if (way == u"close")
-            dialog.window.close();
-        else
-            QTest::keySequence(text1, QKeySequence(way));
+        dialog.leave(way);
 
         QCOMPARE(dialog.window.isVisible(), !closes);
         QCOMPARE(dialog.ends.count(), ends ? 1 : 0);
         QCOMPARE(text1->text(), u"Hello"_s);
         QCOMPARE(readFile(program.settingsFile()), saved);
+    }
+
+    void answersWhileThePictureNeverDecodes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes"); // else it ends
+
+        QTest::newRow("キャンセル button") << u"Command2"_s << true;
+        QTest::newRow("title bar close") << u"close"_s << true;
+        QTest::newRow("Ctrl+X") << u"Ctrl+X"_s << false;
+    }
+
+    void answersWhileThePictureNeverDecodes()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        // As a picture on a mount that stopped answering: its decode never ends.
+        testpictures::DecodeGate gate;
+        gate.hold(u"pic.bmp"_s);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+
+        Dialog dialog(program.path, { { u"/"_s, {} } }, Dialog::Preview::Decoding);
+        QVERIFY(gate.waitForArrivals(u"pic.bmp"_s, 1));
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QVERIFY(dialog.image1()->picture().isNull());
+        QTest::keyClick(dialog.text1(), Qt::Key_End);
+        QTest::keyClicks(dialog.text1(), u" again"_s);
+        QCOMPARE(dialog.text1()->text(), u"Hello again"_s);
+
+        dialog.leave(way);
+        QCOMPARE(dialog.window.isVisible(), !closes);
+        QCOMPARE(dialog.ends.count(), closes ? 0 : 1);
+        QVERIFY(dialog.image1()->isDecoding());
     }
 
     void menuSaveWritesAndEnds_data()
@@ -768,6 +816,7 @@ private slots:
 
         const QString expected = tree.pics + (folder.isEmpty() ? QString() : u'/' + folder);
         QCOMPARE(dialog.label1()->text(), expected + u'/' + name);
+        QTRY_VERIFY(!dialog.image1()->isDecoding());
         QCOMPARE(!dialog.image1()->picture().isNull(), preview);
     }
 
