@@ -11,9 +11,9 @@
 #   bench/chooser.sh          builds a Release build in build-bench/ and measures it
 #   bench/chooser.sh PREFIX   measures the kivoset installed under PREFIX instead (another
 #                             version, for figures before and after)
-# A run that has not finished after 60 s counts as "> 60000". The folders are made once in
+# A run that has not finished after 60 s counts as 60000 ms. The folders are made once in
 # build-bench/folders (the million takes about a minute). Needs what scripts/setup --tests
-# installs, and libxcb-xtest0-dev.
+# installs.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

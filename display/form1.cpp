@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
+#include "decodehold.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "pictureload.h"
 #include "platform.h"
 
 #include <QEventLoop>
+#include <QFuture>
 #include <QPainter>
+#include <QPromise>
 #include <QTimer>
 
 #include <chrono>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace display {
@@ -18,8 +23,28 @@ namespace display {
 namespace {
 
 // Past this, counted from the load, the screen shows without its picture, so that the
-// picture path cannot hold the greeting beyond its three seconds.
+// picture path cannot hold the greeting beyond its three seconds; the picture shows once it
+// comes.
 constexpr std::chrono::milliseconds pictureDeadline { 2000 };
+
+// The picture once decode has it, as a future that a watcher reports on the window's thread. A
+// thread of its own waits for it and owns the wait: a decode that never ends holds only that
+// thread, and the window may go at any time.
+QFuture<Picture> whenDecoded(std::future<Picture> decode)
+{
+    QPromise<Picture> promise;
+    QFuture<Picture> picture = promise.future();
+    promise.start();
+    try {
+        std::thread([decode = std::move(decode), promise = std::move(promise)]() mutable {
+            promise.addResult(decode.get());
+            promise.finish();
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the promise went unfinished, which finishes the future empty.
+    }
+    return picture;
+}
 
 constexpr int timer3IntervalMs = 3000;
 
@@ -67,6 +92,7 @@ Form1::Form1(Banner banner, QString settingsFile)
     connect(mTimer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(mTimer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     connect(&mNextFrame, &QFutureWatcherBase::finished, this, &Form1::showNextFrame);
+    connect(&mLatePicture, &QFutureWatcherBase::finished, this, &Form1::takeLatePicture);
     for (DisplayLabel *label : labelsBackToFront()) {
         if (label)
             connect(label, &DisplayLabel::changed, this, [this](const QRectF &areaTwips) {
@@ -161,8 +187,9 @@ void Form1::Form_Load()
     mUnsei->setCaption(values.speechLine);
 
     // The path is used as read: one without a folder is found in the working folder.
-    mPictureDecode
-        = startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize());
+    mPictureDecode = withDecodeHold(
+        startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize()),
+        values.picturePath);
     // Laying the text out and drawing it takes milliseconds, the font database loading with the
     // first text: a thread does it while this one creates the window and blackens it.
     mLabelsPrepared = std::async([labels = labelsBackToFront(), ratio = devicePixelRatio()] {
@@ -190,6 +217,8 @@ void Form1::Timer3_Timer()
     mTimer2->stop();
     mTimer3->stop();
     mFrames.reset();
+    // Nothing changes after the end: a picture still to come stays away.
+    disconnect(&mLatePicture, nullptr, this, nullptr);
     emit endRequested();
 }
 
@@ -215,13 +244,30 @@ void Form1::takePicture()
 {
     if (!mPictureDecode.valid())
         return;
-    if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready) {
-        Picture picture = mPictureDecode.get();
-        setPicture(std::move(picture.image));
-        mFirstFrameDelay = picture.delay;
-        mFrames = std::move(picture.frames);
-    }
+    if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready)
+        showPicture(mPictureDecode.get());
+    else
+        mLatePicture.setFuture(whenDecoded(std::move(mPictureDecode)));
     mPictureDecode = {};
+}
+
+void Form1::takeLatePicture()
+{
+    QFuture<Picture> late = mLatePicture.future();
+    if (late.resultCount() == 0)
+        return;
+    // Taken out, so that the window's share of an animation's feed is the only one.
+    showPicture(late.takeResult());
+    repaint(pictureArea());
+    if (mFrames)
+        askForNextFrame(mFirstFrameDelay);
+}
+
+void Form1::showPicture(Picture picture)
+{
+    setPicture(std::move(picture.image));
+    mFirstFrameDelay = picture.delay;
+    mFrames = std::move(picture.frames);
 }
 
 void Form1::setPicture(QImage picture)

@@ -40,8 +40,8 @@ class DisplayLabel;
 // It paints itself: the whole first frame is composed while the window system maps the window,
 // and flushed once, on the first expose; afterwards only what a label or a frame of an animated
 // picture changes is redrawn. An animated picture plays from its first frame, shown with the first
-// frame of the window, each frame for its own delay from when it went to the screen, until the
-// end.
+// frame of the window (or once it comes, if it comes late), each frame for its own delay from
+// when it went to the screen, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -56,7 +56,8 @@ public:
     // Loads the window (Form_Load: the timers start, the layout follows the primary screen, the
     // settings file is read, the picture is decoded) and then shows it covering the primary
     // screen. Returns once it is shown; the 3000 ms count from the start of the load. Waits at
-    // most 2000 ms for the picture and shows without it if it is not ready by then. Call once.
+    // most 2000 ms for the picture and shows without it if it is not ready by then; a picture
+    // that comes later shows the moment it is decoded, until the end. Call once.
     void loadAndShow();
 
     // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
@@ -103,6 +104,8 @@ private:
     QTimer *makeTimer(const QString &name, int intervalMs);
     void compose();
     void takePicture();
+    void takeLatePicture();
+    void showPicture(Picture picture);
     void setPicture(QImage picture);
     [[nodiscard]] QRect pictureArea() const;
     void askForNextFrame(std::chrono::milliseconds after);
@@ -117,6 +120,7 @@ private:
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;
     std::future<Picture> mPictureDecode;
+    QFutureWatcher<Picture> mLatePicture; // once the picture has missed the first frame
     std::future<void> mLabelsPrepared;
     QImage mPicture;
     std::chrono::milliseconds mFirstFrameDelay { 0 };

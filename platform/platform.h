@@ -98,12 +98,13 @@ struct FolderEntries
 };
 
 // Reads the folder at path in one pass: its subfolders and the regular files for which keepFile
-// says yes (none without keepFile), symbolic links followed; opened runs once the folder is
-// open, before its entries are read. Names starting with "." are hidden and left out, as are
-// FIFOs, devices, sockets and broken links. The entry's type is taken from the folder where the
-// file system gives it; only links and entries of unknown type cost a stat. At most
-// maxFolderNames names are kept. Blocks as long as the file system does (a network share gone
-// away blocks for good), so call it off the window's thread.
+// says yes, symbolic links followed; opened runs once the folder is open, before its entries are
+// read. Names starting with "." are hidden and left out, as are FIFOs, devices, sockets and broken
+// links. The entry's type is taken from the folder where the file system gives it; only links and
+// entries of unknown type cost a stat. At most maxFolderNames names are kept. Blocks as long as
+// the file system does (a network share gone away blocks for good), so call it off the window's
+// thread; the folder is read in a child process, so a call that never returns still lets the
+// process end.
 [[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
     const std::function<bool(QStringView name)> &keepFile);
 

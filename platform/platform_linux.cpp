@@ -175,7 +175,7 @@ constexpr char errorRecord = 'e';
 
 // Runs in a child process: lists the folder at path into out and ends. It uses nothing but
 // system calls (and opendir's malloc, which glibc keeps usable after fork).
-[[noreturn]] void listFolderInto(const char *path, bool withFiles, int out)
+[[noreturn]] void listFolderInto(const char *path, int out)
 {
     char buffer[64 * 1024];
     size_t used = 0;
@@ -233,7 +233,7 @@ constexpr char errorRecord = 'e';
         }
         if (type == DT_DIR)
             put(folderRecord, entry->d_name);
-        else if (type == DT_REG && withFiles)
+        else if (type == DT_REG)
             put(fileRecord, entry->d_name);
     }
     flush();
@@ -263,7 +263,7 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &opene
         if (pipe[1] != out && ::dup2(pipe[1], out) != out)
             ::_exit(0);
         ::close_range(out + 1, ~0U, 0);
-        listFolderInto(name.constData(), bool(keepFile), out);
+        listFolderInto(name.constData(), out);
     }
     ::close(pipe[1]);
     if (child < 0) {
@@ -336,6 +336,9 @@ QString errorText(int error, const QString &path)
         break;
     case EROFS:
         text = "「%1」は読み取り専用のディスクにあります。";
+        break;
+    case EFBIG:
+        text = "「%1」はファイルの大きさの上限を超えます。";
         break;
     case EIO:
         text = "「%1」を読み書きできません（ディスクの入出力エラー）。";

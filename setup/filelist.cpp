@@ -12,12 +12,14 @@ namespace setup {
 FileList::FileList(QStringView patternList, QWidget *parent)
     : QListView(parent)
     , mPatterns(patternList)
-    , mReader(this) // a child, so tests can wait for its read
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Rows of one height are laid out without asking each row its size.
+    // Rows of one height are laid out without asking each row its size, and a million of
+    // them in steps between which the window answers.
     setUniformItemSizes(true);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
     setModel(&mNames);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (selectionModel()->hasSelection())
@@ -34,6 +36,13 @@ void FileList::setFolder(const QString &folder)
         showNames({});
         setCursor(Qt::BusyCursor);
     }
+}
+
+void FileList::setFolder(const QString &folder, const QStringList &names)
+{
+    mFolder = folder;
+    mReader.abandon();
+    fill({ 0, {}, names });
 }
 
 void FileList::fill(const FolderContents &contents)

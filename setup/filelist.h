@@ -28,6 +28,10 @@ public:
     // that cannot be read lists nothing.
     void setFolder(const QString &folder);
 
+    // Lists names as the matching files of folder, read already, none selected; filled()
+    // follows at once.
+    void setFolder(const QString &folder, const QStringList &names);
+
     // The names listed, in their order.
     [[nodiscard]] QStringList names() const { return mNames.stringList(); }
 

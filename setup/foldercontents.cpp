@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -27,7 +28,7 @@ FolderReader::~FolderReader()
     abandon();
 }
 
-void FolderReader::start(const QString &path, std::optional<PatternList> patterns)
+void FolderReader::start(const QString &path, PatternList patterns)
 {
     abandon();
     auto read = std::make_shared<Read>();
@@ -47,12 +48,8 @@ void FolderReader::start(const QString &path, std::optional<PatternList> pattern
                     Qt::QueuedConnection);
             }
         };
-        std::function<bool(QStringView)> keepFile;
-        if (patterns)
-            keepFile = [&patterns](QStringView name) {
-                return patterns->matches(name);
-            };
-        platform::FolderEntries entries = platform::readFolder(path, opened, keepFile);
+        platform::FolderEntries entries = platform::readFolder(
+            path, opened, [&patterns](QStringView name) { return patterns.matches(name); });
         FolderContents contents { entries.error, std::move(entries.folders),
             sortedCaseless(std::move(entries.files)) };
 

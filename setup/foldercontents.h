@@ -9,7 +9,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 
 namespace setup {
 
@@ -33,15 +32,15 @@ public:
     // How long start() waits for a read to end before it lets it go on alone: an ordinary
     // folder shows at once, with no frame in between, and a big one holds the window no
     // longer than this.
-    static constexpr std::chrono::milliseconds waitAtOnce { 40 };
+    static constexpr std::chrono::milliseconds waitAtOnce { 25 };
 
     explicit FolderReader(QObject *parent = nullptr);
     ~FolderReader() override;
 
-    // Starts reading path: its subfolders, and the files whose names patterns match (none
-    // without patterns). A read started before is abandoned: it reports nothing more. When the
-    // read ends within waitAtOnce, finished() is emitted before start returns.
-    void start(const QString &path, std::optional<PatternList> patterns);
+    // Starts reading path: its subfolders, and the files whose names patterns match. A read started
+    // before is abandoned: it reports nothing more. When the read ends within waitAtOnce,
+    // finished() is emitted before start returns.
+    void start(const QString &path, PatternList patterns);
 
     // Abandons the read under way, if any.
     void abandon();

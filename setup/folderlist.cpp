@@ -19,9 +19,9 @@ constexpr int pathRole = Qt::UserRole;
 
 } // namespace
 
-FolderList::FolderList(QWidget *parent)
+FolderList::FolderList(QStringView filePatterns, QWidget *parent)
     : QTreeWidget(parent)
-    , mReader(this) // a child, so tests can wait for its read
+    , mFilePatterns(filePatterns)
 {
     setHeaderHidden(true);
     // Readers still find the hidden header, which would read "1".
@@ -48,7 +48,7 @@ void FolderList::setPath(const QString &path, std::function<void(const QString &
     mOpening = QDir::cleanPath(QDir(path).absolutePath());
     mOnFailure = std::move(onFailure);
     mDeadline.start();
-    mReader.start(mOpening, std::nullopt);
+    mReader.start(mOpening, mFilePatterns);
     if (mReader.isReading())
         setCursor(Qt::BusyCursor);
 }
@@ -63,6 +63,7 @@ void FolderList::opened(const FolderContents &contents)
     unsetCursor();
     mOnFailure = nullptr;
     mPath = mOpening;
+    mFiles = contents.files;
     showFolder(contents.folders);
     emit changed();
 }

@@ -13,7 +13,9 @@
 namespace setup {
 
 // The folder list: the open folder's ancestors from the root down, the open folder, and its
-// subfolders one level deeper. Double-clicking a folder, or Enter on it, opens it.
+// subfolders one level deeper. Double-clicking a folder, or Enter on it, opens it. It reads the
+// names of the folder's files that match its file patterns too, in the same pass, for the file
+// list to show without reading the folder again.
 class FolderList : public QTreeWidget
 {
     Q_OBJECT
@@ -22,10 +24,13 @@ public:
     // How long a folder may take to open before it counts as not ready.
     static constexpr std::chrono::milliseconds answerDeadline { 3000 };
 
-    explicit FolderList(QWidget *parent = nullptr);
+    explicit FolderList(QStringView filePatterns, QWidget *parent = nullptr);
 
     // The open folder's full path; empty until the first folder opened.
     [[nodiscard]] QString path() const { return mPath; }
+
+    // The open folder's files that match the file patterns, sorted without regard to case.
+    [[nodiscard]] QStringList files() const { return mFiles; }
 
     // Opens the folder at path, made absolute and clean, and shows it; changed() follows once
     // it is read, also when it was open already: before setPath returns for an ordinary
@@ -48,7 +53,9 @@ private:
     void failed(int error);
     void showFolder(const QStringList &subfolders);
 
+    const PatternList mFilePatterns;
     QString mPath;
+    QStringList mFiles;
     QString mOpening; // the folder being read
     std::function<void(const QString &reason)> mOnFailure;
     FolderReader mReader;

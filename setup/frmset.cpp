@@ -106,8 +106,8 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     mText1->setValidator(new SpeechLineValidator(mText1));
     mText1->installEventFilter(this);
     label3->setBuddy(mText1);
-    mDir1
-        = place(new FolderList(chooser), QStringLiteral("Dir1"), inChooser(2640, 1920, 1935, 720));
+    mDir1 = place(new FolderList(picturePatterns, chooser), QStringLiteral("Dir1"),
+        inChooser(2640, 1920, 1935, 720));
     mDir1->setAccessibleName(QStringLiteral("フォルダー"));
     mFile1 = place(new FileList(picturePatterns, chooser), QStringLiteral("File1"),
         inChooser(2640, 2760, 1935, 1530));
@@ -263,7 +263,8 @@ void FrmSet::Drive1_Change()
 void FrmSet::Dir1_Change()
 {
     const QString path = mDir1->path();
-    mFile1->setFolder(path);
+    // The folder list has read the folder's pictures already.
+    mFile1->setFolder(path, mDir1->files());
     const QString volume = volumeHolding(path, mDrive1->roots());
     mFolderOnVolume.insert(volume, path);
     // The drive list follows a folder opened on another volume; that is no drive change.
@@ -288,10 +289,11 @@ bool FrmSet::save()
 {
     mSpeechLine = mText1->text();
     mPicturePath = mLabel1->text();
-    const settings::WriteResult written = settings::writeSettingsFile(
-        settings::settingsFilePath(mProgramFolder), { mSpeechLine, mPicturePath });
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    const settings::WriteResult written
+        = settings::writeSettingsFile(file, { mSpeechLine, mPicturePath });
     if (!written.ok)
-        showError(written.reason);
+        showError(platform::errorText(written.error, file));
     return written.ok;
 }
 

@@ -9,6 +9,7 @@ set -euo pipefail
 e2e_passed=0
 e2e_failed=0
 e2e_xvfb_pid=
+e2e_hung_fs_pid=
 
 # e2e_init PREFIX WORKDIR: sets E2E_PREFIX and an empty E2E_WORK; stops the X server on exit.
 e2e_init() {
@@ -18,7 +19,70 @@ e2e_init() {
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK"
     E2E_WORK=$(cd "$E2E_WORK" && pwd)
-    trap e2e_stop_xvfb EXIT
+    trap 'e2e_stop_xvfb; e2e_unmount_hung_fs' EXIT
+}
+
+# e2e_own_mounts "$@": runs the calling script again in a mount namespace of its own, so the
+# file systems it mounts are seen by it and its programs alone and go with them. Call it first.
+# Exits 77 (skipped) without root, /dev/fuse, unshare or python3-fusepy, which hung_fs.py needs.
+e2e_own_mounts() {
+    [[ -z ${E2E_OWN_MOUNTS:-} ]] || return 0
+    if ((EUID != 0)) || [[ ! -c /dev/fuse ]] || ! command -v unshare >/dev/null ||
+        ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+        echo "skipped: needs root, /dev/fuse, unshare and python3-fusepy"
+        exit 77
+    fi
+    exec unshare --mount --propagation private env E2E_OWN_MOUNTS=1 bash "$0" "$@"
+}
+
+# e2e_mount_hung_fs DIR [reads]: mounts at DIR (made if missing; a full path) hung_fs.py, a file
+# system that never answers (with "reads", one whose files' reads alone never return), and waits
+# until it is mounted; unmounted on exit. Needs e2e_own_mounts.
+e2e_mount_hung_fs() {
+    mkdir -p "$1"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/hung_fs.py" "$@" 2>"$E2E_WORK/hung_fs.log" &
+    e2e_hung_fs_pid=$!
+    e2e_hung_fs_dir=$1
+    local deadline=$(($(e2e_now_ms) + 10000))
+    until grep -q " $1 " /proc/self/mountinfo; do
+        if (($(e2e_now_ms) > deadline)) || ! kill -0 "$e2e_hung_fs_pid" 2>/dev/null; then
+            echo "the hung file system did not mount:" >&2
+            cat "$E2E_WORK/hung_fs.log" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
+# e2e_init_with_hung_reads PREFIX WORKDIR: e2e_init in a mount namespace of the script's own,
+# with an X server (1280x720) and at E2E_WORK/share a file system whose reads never return.
+e2e_init_with_hung_reads() {
+    e2e_own_mounts "$@"
+    e2e_init "$@"
+    e2e_start_xvfb 1280x720
+    e2e_mount_hung_fs "$E2E_WORK/share" reads
+}
+
+# Killing the file system fails the reads that still wait, so nothing outlives the test.
+e2e_unmount_hung_fs() {
+    if [[ -n $e2e_hung_fs_pid ]]; then
+        kill -9 "$e2e_hung_fs_pid" 2>/dev/null || true
+        wait "$e2e_hung_fs_pid" 2>/dev/null || true
+        umount -l "$e2e_hung_fs_dir" 2>/dev/null || true
+        e2e_hung_fs_pid=
+    fi
+}
+
+# e2e_waits_on_disk PID: whether a thread of the process PID, or of a child of it, waits on a
+# file system without being able to go on (state D), as a read of e2e_mount_hung_fs's file does.
+e2e_waits_on_disk() {
+    local pid task
+    for pid in "$1" $(pgrep -P "$1"); do
+        for task in /proc/"$pid"/task/*; do
+            grep -qs '^State:.D' "$task/status" && return 0
+        done
+    done
+    return 1
 }
 
 # e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no
@@ -347,6 +411,7 @@ e2e_check_ended_on_time() {
 e2e_finish() {
     echo "$e2e_passed passed, $e2e_failed failed"
     e2e_stop_xvfb
+    e2e_unmount_hung_fs
     if ((e2e_failed > 0)); then
         echo "screenshots and logs kept in $E2E_WORK"
         exit 1

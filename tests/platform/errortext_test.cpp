@@ -28,6 +28,8 @@ private slots:
             << EDQUOT << u"「/media/me/USB STICK」のあるディスクで使える容量を超えました。"_s;
         QTest::newRow("read-only")
             << EROFS << u"「/media/me/USB STICK」は読み取り専用のディスクにあります。"_s;
+        QTest::newRow("file size limit")
+            << EFBIG << u"「/media/me/USB STICK」はファイルの大きさの上限を超えます。"_s;
         QTest::newRow("input/output")
             << EIO << u"「/media/me/USB STICK」を読み書きできません（ディスクの入出力エラー）。"_s;
         QTest::newRow("not a folder")

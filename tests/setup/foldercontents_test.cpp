@@ -16,11 +16,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The contents of path as the reader gives them, waiting for a big folder.
-setup::FolderContents read(const QString &path, std::optional<setup::PatternList> patterns)
+setup::FolderContents read(const QString &path, const setup::PatternList &patterns)
 {
     setup::FolderReader reader;
     QSignalSpy finished(&reader, &setup::FolderReader::finished);
-    reader.start(path, std::move(patterns));
+    reader.start(path, patterns);
     if (finished.isEmpty() && !finished.wait(20000))
         qFatal("no end to the read of %s", qPrintable(path));
     return finished.first().first().value<setup::FolderContents>();
@@ -69,7 +69,7 @@ private slots:
         folders.sort();
         QCOMPARE(folders, QStringList({ u"dir.jpg"_s, u"linked"_s, u"sub"_s }));
 
-        QVERIFY(read(dir.path(), std::nullopt).files.isEmpty());
+        QVERIFY(read(dir.path(), setup::PatternList(u"*.gif")).files.isEmpty());
     }
 
     void failuresGiveTheErrorNumber_data()
@@ -87,7 +87,8 @@ private slots:
         QFETCH(int, error);
         QTemporaryDir dir;
         QVERIFY(touch(dir.filePath(u"plain"_s)));
-        const setup::FolderContents contents = read(dir.filePath(name), std::nullopt);
+        const setup::FolderContents contents
+            = read(dir.filePath(name), setup::PatternList(u"*.jpg"));
         QCOMPARE(contents.error, error);
         QVERIFY(contents.files.isEmpty());
         QVERIFY(contents.folders.isEmpty());

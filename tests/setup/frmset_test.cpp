@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "displaylabel.h"
 #include "drivelist.h"
 #include "filelist.h"
-#include "foldercontents.h"
 #include "folderlist.h"
 #include "form1.h"
 #include "form2.h"
@@ -31,7 +31,6 @@
 #include <QTextDocument>
 #include <QTimer>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 
@@ -121,28 +120,27 @@ private:
     QTimer mTimer;
 };
 
-// A settings dialog, shown and active, and what it asked for.
+// A settings dialog, shown and active (by default with its preview decoded), and what it asked
+// for.
 class Dialog
 {
 public:
-    explicit Dialog(
-        const QString &programFolder, const QList<setup::Volume> &volumes = { { u"/"_s, {} } })
+    enum class Preview { Decoded, Decoding };
+
+    explicit Dialog(const QString &programFolder,
+        const QList<setup::Volume> &volumes = { { u"/"_s, {} } },
+        Preview preview = Preview::Decoded)
         : window(programFolder, volumes)
         , ends(&window, &FrmSet::endRequested)
     {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        settle();
-    }
-
-    // Waits until the lists have read their folders: an ordinary folder reads at once, but a
-    // loaded machine can take longer than the lists wait before they let a read go on alone.
-    void settle()
-    {
-        const QList<setup::FolderReader *> readers = window.findChildren<setup::FolderReader *>();
-        QTRY_VERIFY(std::none_of(readers.cbegin(), readers.cend(),
-            [](const setup::FolderReader *reader) { return reader->isReading(); }));
+        // A busy machine (or a sanitizer) may take longer to read the working folder than the
+        // dialog waits for it.
+        QTRY_VERIFY(!dir1()->path().isEmpty());
+        if (preview == Preview::Decoded)
+            QTRY_VERIFY(!image1()->isDecoding());
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -163,6 +161,20 @@ public:
     QAction *action(const QString &name) { return child<QAction>(name); }
 
     QStringList fileNames() { return file1()->names(); }
+
+    // Leaves the dialog as the user would: "Command2", "cansel", "end", "close" (the title bar)
+    // or a key sequence typed into the text box.
+    void leave(const QString &way)
+    {
+        if (way == u"Command2")
+            QTest::mouseClick(button(way), Qt::LeftButton);
+        else if (way == u"cansel" || way == u"end")
+            action(way)->trigger();
+        else if (way == u"close")
+            window.close();
+        else
+            QTest::keySequence(text1(), QKeySequence(way));
+    }
 
     FrmSet window;
     QSignalSpy ends;
@@ -512,7 +524,6 @@ private slots:
         ProgramFolder program;
         Dialog dialog(program.path);
         dialog.dir1()->setPath(root.path());
-        dialog.settle();
         QTRY_VERIFY(folderItem(dialog.dir1(), name));
         QTreeWidgetItem *item = folderItem(dialog.dir1(), name);
         QTextDocument shown;
@@ -562,19 +573,46 @@ private slots:
         QLineEdit *text1 = dialog.text1();
         text1->selectAll();
 
-        if (way == u"Command2")
-            QTest::mouseClick(dialog.button(way), Qt::LeftButton);
-        else if (way == u"cansel" || way == u"end")
-            dialog.action(way)->trigger();
-        else if (way == u"close")
-            dialog.window.close();
-        else
-            QTest::keySequence(text1, QKeySequence(way));
+        dialog.leave(way);
 
         QCOMPARE(dialog.window.isVisible(), !closes);
         QCOMPARE(dialog.ends.count(), ends ? 1 : 0);
         QCOMPARE(text1->text(), u"Hello"_s);
         QCOMPARE(readFile(program.settingsFile()), saved);
+    }
+
+    void answersWhileThePictureNeverDecodes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes"); // else it ends
+
+        QTest::newRow("キャンセル button") << u"Command2"_s << true;
+        QTest::newRow("title bar close") << u"close"_s << true;
+        QTest::newRow("Ctrl+X") << u"Ctrl+X"_s << false;
+    }
+
+    void answersWhileThePictureNeverDecodes()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        // As a picture on a mount that stopped answering: its decode never ends.
+        testpictures::DecodeGate gate;
+        gate.hold(u"pic.bmp"_s);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+
+        Dialog dialog(program.path, { { u"/"_s, {} } }, Dialog::Preview::Decoding);
+        QVERIFY(gate.waitForArrivals(u"pic.bmp"_s, 1));
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QVERIFY(dialog.image1()->picture().isNull());
+        QTest::keyClick(dialog.text1(), Qt::Key_End);
+        QTest::keyClicks(dialog.text1(), u" again"_s);
+        QCOMPARE(dialog.text1()->text(), u"Hello again"_s);
+
+        dialog.leave(way);
+        QCOMPARE(dialog.window.isVisible(), !closes);
+        QCOMPARE(dialog.ends.count(), closes ? 0 : 1);
+        QVERIFY(dialog.image1()->isDecoding());
     }
 
     void menuSaveWritesAndEnds_data()
@@ -676,9 +714,9 @@ private slots:
         Dialog dialog(program.path);
         dialog.text1()->selectAll();
         commitText(dialog.text1(), u"消えては困る"_s);
-        const QString expectedReason
-            = settings::writeSettingsFile(program.settingsFile(), {}).reason;
-        QVERIFY(!expectedReason.isEmpty());
+        const int error = settings::writeSettingsFile(program.settingsFile(), {}).error;
+        QVERIFY(error != 0);
+        const QString expectedReason = platform::errorText(error, program.settingsFile());
 
         BoxAnswerer answerer;
         if (button)
@@ -726,10 +764,10 @@ private slots:
         ChooserTree tree;
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         QCOMPARE(dialog.drive1()->drive(), tree.volumeA);
-        QCOMPARE(dialog.dir1()->path(), tree.pics);
+        QTRY_COMPARE(dialog.dir1()->path(), tree.pics);
         QVERIFY(folderItem(dialog.dir1(), u"sub"_s));
         QVERIFY(folderItem(dialog.dir1(), u"folder.bmp"_s));
-        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
         QVERIFY(dialog.file1()->fileName().isEmpty());
     }
 
@@ -759,9 +797,10 @@ private slots:
         Dialog dialog(program.path, tree.volumes);
         if (!folder.isEmpty())
             dialog.dir1()->setPath(tree.pics + u'/' + folder);
-        dialog.settle();
-        QCOMPARE(dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
+        QTRY_COMPARE(
+            dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
         setup::FileList *file1 = dialog.file1();
+        QTRY_VERIFY(file1->names().contains(name));
 
         if (byKeyboard) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -777,6 +816,7 @@ private slots:
 
         const QString expected = tree.pics + (folder.isEmpty() ? QString() : u'/' + folder);
         QCOMPARE(dialog.label1()->text(), expected + u'/' + name);
+        QTRY_VERIFY(!dialog.image1()->isDecoding());
         QCOMPARE(!dialog.image1()->picture().isNull(), preview);
     }
 
@@ -789,12 +829,12 @@ private slots:
         const QImage before = dialog.image1()->picture();
         setup::FolderList *dir1 = dialog.dir1();
         dir1->setFocus();
+        QTRY_VERIFY(folderItem(dir1, u"sub"_s));
         dir1->setCurrentItem(folderItem(dir1, u"sub"_s));
         QTest::keyClick(dir1, Qt::Key_Return);
-        dialog.settle();
 
-        QCOMPARE(dir1->path(), tree.pics + u"/sub"_s);
-        QCOMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
+        QTRY_COMPARE(dir1->path(), tree.pics + u"/sub"_s);
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), before);
         QVERIFY(dialog.window.isVisible());
@@ -835,9 +875,8 @@ private slots:
         BoxAnswerer answerer;
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(base + chosen));
-        dialog.settle();
 
-        QCOMPARE(answerer.seen.size(), boxes);
+        QTRY_COMPARE(answerer.seen.size(), boxes);
         for (const SeenBox &box : answerer.seen) {
             QCOMPARE(box.title, u"エラー"_s);
             QCOMPARE(box.icon, QMessageBox::Critical);
@@ -846,8 +885,8 @@ private slots:
         }
         if (boxes > 0)
             QCOMPARE(answerer.seen.first().text, platform::errorText(ENOENT, tree.volumeGone));
-        QCOMPARE(drive1->drive(), base + driveAfter);
-        QCOMPARE(dialog.dir1()->path(), base + folderAfter);
+        QTRY_COMPARE(drive1->drive(), base + driveAfter);
+        QTRY_COMPARE(dialog.dir1()->path(), base + folderAfter);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), picture);
     }
@@ -858,12 +897,10 @@ private slots:
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(tree.volumeB));
-        dialog.settle();
-        QCOMPARE(dialog.dir1()->path(), tree.volumeB);
+        QTRY_COMPARE(dialog.dir1()->path(), tree.volumeB);
         drive1->setCurrentIndex(drive1->findData(tree.volumeA));
-        dialog.settle();
-        QCOMPARE(dialog.dir1()->path(), tree.pics);
-        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QTRY_COMPARE(dialog.dir1()->path(), tree.pics);
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
     }
 };
 

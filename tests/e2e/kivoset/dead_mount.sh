@@ -4,31 +4,14 @@
 # started in that folder, choosing that drive shows the error box after the deadline, and
 # Ctrl+X and キャンセル end the program although a thread of it stays stuck in the kernel.
 # Skipped (77) without root, unshare or fusepy.
-hungfs=$(dirname "$0")/hungfs.py
-if [[ -z ${KIVO_MOUNT_NAMESPACE:-} ]]; then
-    if ((EUID != 0)) || [[ ! -c /dev/fuse ]] || ! command -v unshare >/dev/null ||
-        ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
-        echo "skipped: needs root, /dev/fuse, unshare and python3-fusepy"
-        exit 77
-    fi
-    KIVO_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
-fi
-
 source "$(dirname "$0")/lib.sh"
+e2e_own_mounts "$@"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
 
 # A tmpfs over /mnt keeps the machine's own /mnt out of it; tmpfs is no drive, /mnt/dead is.
 mount -t tmpfs kivo-test /mnt
-mkdir /mnt/dead
-/usr/bin/python3 "$hungfs" /mnt/dead >"$E2E_WORK/hungfs.log" 2>&1 &
-hungfs_pid=$!
-trap 'kill -9 $hungfs_pid 2>/dev/null; e2e_stop_xvfb' EXIT
-deadline=$(($(e2e_now_ms) + 5000))
-until grep -q ' /mnt/dead ' /proc/self/mountinfo; do
-    (($(e2e_now_ms) < deadline)) || { echo "hungfs did not mount:" >&2; cat "$E2E_WORK/hungfs.log" >&2; exit 1; }
-    sleep 0.05
-done
+e2e_mount_hung_fs /mnt/dead
 
 prefix=$E2E_WORK/prefix
 e2e_copy_prefix "$prefix"

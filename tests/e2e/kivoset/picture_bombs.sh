@@ -24,17 +24,18 @@ for kind in png bmp gif jpg; do
     echo "# $kind bomb: the dialog after $(($(e2e_now_ms) - started)) ms"
     pid=$(xdotool getwindowpid "$KIVOSET_WINDOW")
     shot=$E2E_WORK/$kind.png
-    # Time for the preview's decode, which runs on a thread of its own; the PNG's red waited for.
-    if [[ $kind == png ]]; then
-        kivoset_shot_when "$shot" 1280x720+0+0:FF0000:25:15000 || import -window root "$shot"
-    else
-        sleep 1
-        import -window root "$shot"
-    fi
+    # The dialog does not wait for its preview, which fills in once decoded (161 x 129 red for
+    # the PNG, whose 16384 rows all have to be inflated).
+    deadline=$(($(e2e_now_ms) + 1000))
+    [[ $kind != png ]] || deadline=$((deadline + 9000))
+    until import -window root "$shot" && [[ $kind == png ]] &&
+        (($(e2e_count "$shot" 1280x720+0+0 FF0000 10%) >= 15000)); do
+        (($(e2e_now_ms) < deadline)) || break
+        sleep 0.1
+    done
     peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
     e2e_check "$kind bomb: peak memory under 200 MB (was $((peak / 1024)) MB)" \
         test "$peak" -lt "$peak_limit_kb"
-    # The preview is 161 x 129.
     [[ $kind != png ]] ||
         e2e_check "png bomb: the preview shows its red" \
             test "$(e2e_count "$shot" 1280x720+0+0 FF0000 10%)" -ge 15000
