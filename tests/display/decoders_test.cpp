@@ -73,14 +73,10 @@ QByteArray progressiveJpeg(const QImage &image)
     return bytes;
 }
 
-// Qt writes no interlaced PNG, so libpng does: 8-bit RGB, or RGBA where image has alpha.
-QByteArray interlacedPng(const QImage &image)
+// A libpng writer that appends what it writes to bytes.
+png_structp pngWriterInto(QByteArray &bytes)
 {
-    const bool alpha = image.hasAlphaChannel();
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    QByteArray bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
     png_set_write_fn(
         png, &bytes,
         [](png_structp p, png_bytep data, size_t length) {
@@ -88,6 +84,17 @@ QByteArray interlacedPng(const QImage &image)
                 ->append(reinterpret_cast<const char *>(data), qsizetype(length));
         },
         nullptr);
+    return png;
+}
+
+// Qt writes no interlaced PNG, so libpng does: 8-bit RGB, or RGBA where image has alpha.
+QByteArray interlacedPng(const QImage &image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    png_structp png = pngWriterInto(bytes);
+    png_infop info = png_create_info_struct(png);
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
         alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -267,15 +274,8 @@ QByteArray claimingJpeg(int width, int height)
 QByteArray hugeRedPng(int side, int rows)
 {
     QByteArray bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = pngWriterInto(bytes);
     png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &bytes,
-        [](png_structp p, png_bytep data, size_t length) {
-            static_cast<QByteArray *>(png_get_io_ptr(p))
-                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
-        },
-        nullptr);
     png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_buffer_size(png, 512);
