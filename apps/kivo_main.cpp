@@ -9,6 +9,7 @@
 
 int main()
 {
+    platform::prepareSelfDrawnStart();
     // Qt is handed the program's name alone, so it takes none of its own options either.
     static char name[] = "kivo";
     static char *arguments[] = { name, nullptr };

@@ -6,7 +6,9 @@
 #   bench/startup.sh          kivo, for a 1920x1080 and a 12000x9000 JPEG, and a 12000x9000 one
 #                             stored sideways with the EXIF orientation 6, as phones store
 #                             upright photos; feh -F on the two upright files where feh is
-#                             installed, runs alternated
+#                             installed, runs alternated; then the 1920x1080 JPEG with
+#                             XDG_CURRENT_DESKTOP=KDE and XFCE, from a cold page cache, and a
+#                             3840x2160 JPEG on a 3840x2160 screen
 #   bench/startup.sh kivoset  kivoset, until its dialog shows the picture preview
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
@@ -15,7 +17,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
-runs=11
+runs=21
 source "$root/tests/e2e/lib.sh"
 
 build_programs() {
@@ -24,6 +26,7 @@ build_programs() {
     rm -rf "$build/prefix"
     cmake --install "$build" --prefix "$build/prefix" >/dev/null
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
+    cc -O2 -o "$build/evict" "$root/bench/evict.c"
 }
 
 # make_picture FILE WIDTHxHEIGHT MARKER [6]: a photo-like JPEG (a grainy fractal landscape, so it
@@ -128,6 +131,66 @@ bench_kivo() {
     done
 }
 
+# bench_side_by_side DESKTOP PICTURE_NAME PICTURE [cold]: a kivo row and a feh -F row for
+# PICTURE, with XDG_CURRENT_DESKTOP=DESKTOP unless it is "bare", runs alternated; with "cold",
+# before each run the files that program reads are dropped from the page cache.
+bench_side_by_side() {
+    local folder=$E2E_PREFIX/lib/kivo desktop=$1 picture=$3 cold=${4:-} run
+    local kivo=kivo-$1-$2$cold feh=feh-$1-$2$cold env=(env)
+    [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP="$desktop")
+    e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
+    local kivo_command=("${env[@]}" "$folder/kivo") feh_command=("${env[@]}" feh -F "$picture")
+    if [[ -n $cold ]]; then
+        files_read "$kivo.files" "${kivo_command[@]}"
+        files_read "$feh.files" "${feh_command[@]}"
+    fi
+    for ((run = 0; run < runs; ++run)); do
+        [[ -z $cold ]] || evict_files "$kivo.files"
+        measure "$kivo" -p 250,10 -c FF00FF -s 4000 -- "${kivo_command[@]}"
+        [[ -z $cold ]] || evict_files "$feh.files"
+        measure "$feh" -p 250,10 -c FF00FF -s 300 -- "${feh_command[@]}"
+    done
+    row "$desktop${cold:+ cold}" "$2" kivo "$kivo" "$feh"
+    row "$desktop${cold:+ cold}" "$2" "feh -F" "$feh"
+}
+
+# files_read NAME COMMAND...: lists in $E2E_WORK/NAME the regular files that COMMAND opens or
+# executes in one run (tried, for one of another thread may be cut off in strace's record) (its binary, libraries, plugins, configuration, fonts, the picture).
+files_read() {
+    local name=$1
+    shift
+    # The greeting lives three seconds; its accessibility bridge may start a session bus then,
+    # which strace would follow and wait for.
+    timeout -s KILL 8 strace -f -qq -e trace=openat,execve -o "$E2E_WORK/$name.strace" "$@"         >/dev/null 2>&1 || true
+    sed -n 's/^[0-9]* *\(openat(AT_FDCWD, \|execve(\)"\([^"]*\)".*/\2/p' \
+        "$E2E_WORK/$name.strace" | sort -u | while read -r file; do
+        [[ ! -f $file || $file == /proc/* || $file == /sys/* ]] || echo "$file"
+    done >"$E2E_WORK/$name"
+}
+
+# evict_files NAME: drops the files listed in $E2E_WORK/NAME from the page cache.
+evict_files() {
+    xargs -d '\n' "$build/evict" <"$E2E_WORK/$1"
+}
+
+# The same JPEG with the other desktops' environments and from a cold page cache, then a screen
+# and a picture of 3840x2160 (its marker in the same place).
+bench_kivo_more() {
+    [[ -n $(command -v feh) ]] || return 0
+    local pictures=$build/pictures desktop
+    for desktop in KDE XFCE; do
+        bench_side_by_side "$desktop" 1920x1080 "$pictures/1920x1080.jpg"
+    done
+    command -v strace >/dev/null || { echo "bench: no strace, no cold start figures" >&2; return 0; }
+    for desktop in bare GNOME; do
+        bench_side_by_side "$desktop" 1920x1080 "$pictures/1920x1080.jpg" cold
+    done
+    make_picture "$pictures/3840x2160.jpg" 3840x2160 "0,0 400,120"
+    e2e_stop_xvfb
+    e2e_start_xvfb 3840x2160
+    bench_side_by_side bare 3840x2160 "$pictures/3840x2160.jpg"
+}
+
 # kivoset's dialog stretches the whole picture into its preview, so here the marker is the
 # middle of the picture, and firstpixel waits for the window "Kivo...Set" to hold it.
 bench_kivoset() {
@@ -164,6 +227,7 @@ main() {
     e2e_start_xvfb 1920x1080
     if [[ $mode == kivo ]]; then
         bench_kivo
+        bench_kivo_more
     else
         bench_kivoset
     fi

@@ -91,6 +91,7 @@ private:
     void paintFrame(QPainter &painter, const QRect &area);
     void paintContent(QPainter &painter, const QRect &area);
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
+    void flushExposed();
 
     QString mSettingsFile;
     QBackingStore mBackingStore;
@@ -102,6 +103,7 @@ private:
     std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
+    bool mFlushQueued = false;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;
