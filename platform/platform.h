@@ -33,11 +33,6 @@ inline constexpr int twipsPerPixel = 15;
 // folder fails at once, never blocking; file.errorString() then says why.
 [[nodiscard]] bool openRegularFile(QFile &file);
 
-// Call first thing in main() of a program whose window draws its own colours and fonts, before
-// its QGuiApplication: Qt then loads no theme plugin that the environment names, and the font
-// configuration is read on a thread meanwhile, so that the first text laid out need not wait.
-void prepareSelfDrawnStart();
-
 // The primary screen's size in twips. Needs a QGuiApplication.
 [[nodiscard]] QSizeF screenSizeTwips();
 

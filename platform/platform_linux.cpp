@@ -11,11 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -61,20 +58,6 @@ bool openRegularFile(QFile &file)
         return false;
     }
     return true;
-}
-
-void prepareSelfDrawnStart()
-{
-    // setDesktopSettingsAware(false) keeps the desktop's theme away, but not one named here
-    // (gtk3, qt6ct ...): it would cost tens of milliseconds and megabytes.
-    qunsetenv("QT_QPA_PLATFORMTHEME");
-    // Qt starts fontconfig with the first text it lays out, well after this point: by then the
-    // reading of some 70 configuration and 30 cache files is done or under way.
-    try {
-        std::thread([] { FcInit(); }).detach();
-    } catch (const std::system_error &) {
-        // Qt reads the configuration itself.
-    }
 }
 
 QSizeF screenSizeTwips()
