@@ -83,14 +83,14 @@ row() {
     kb=$(median "$E2E_WORK/$4" 2)
     [[ -z ${5:-} ]] ||
         ratio=$(awk -v a="$ms" -v b="$(median "$E2E_WORK/$5" 1)" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-8s %-12s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
+    printf '%-10s %-12s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
         "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')" "$ratio"
 }
 
 # header WHAT: the table's title, WHAT being the moment measured, and its column heads.
 header() {
     echo "$1, from process start, and peak memory: medians of $runs runs"
-    printf '%-8s %-12s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
+    printf '%-10s %-12s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
 }
 
 # kivo draws the picture's top-left corner at its own size; feh -F scales a picture larger
@@ -155,13 +155,15 @@ bench_side_by_side() {
 }
 
 # files_read NAME COMMAND...: lists in $E2E_WORK/NAME the regular files that COMMAND opens or
-# executes in one run (tried, for one of another thread may be cut off in strace's record) (its binary, libraries, plugins, configuration, fonts, the picture).
+# executes in one run (its binary, libraries, plugins, configuration, fonts, the picture). Every
+# path tried counts: strace may cut the result of another thread's call off the line.
 files_read() {
     local name=$1
     shift
     # The greeting lives three seconds; its accessibility bridge may start a session bus then,
     # which strace would follow and wait for.
-    timeout -s KILL 8 strace -f -qq -e trace=openat,execve -o "$E2E_WORK/$name.strace" "$@"         >/dev/null 2>&1 || true
+    (timeout -s KILL 8 strace -f -qq -e trace=openat,execve -o "$E2E_WORK/$name.strace" "$@" \
+        >/dev/null 2>&1) 2>/dev/null || true
     sed -n 's/^[0-9]* *\(openat(AT_FDCWD, \|execve(\)"\([^"]*\)".*/\2/p' \
         "$E2E_WORK/$name.strace" | sort -u | while read -r file; do
         [[ ! -f $file || $file == /proc/* || $file == /sys/* ]] || echo "$file"
