@@ -7,8 +7,11 @@
 #include <QAccessible>
 #include <QGuiApplication>
 
+#include <chrono>
+
 int main()
 {
+    platform::holdMessagesBack();
     // Qt is handed the program's name alone, so it takes none of its own options either.
     static char name[] = "kivo";
     static char *arguments[] = { name, nullptr };
@@ -33,6 +36,9 @@ int main()
         },
         Qt::QueuedConnection);
     form.loadAndShow();
+    // Timer3 ends the program whenever the thread is free; this, a moment later, when it is
+    // not.
+    platform::endAtOnceBy(form.endDue() + std::chrono::milliseconds(100));
     // QGuiApplication::exec() would start accessibility now, before the first frame; the
     // slot above does what it would. Exits without tearing Qt down under a decode that may
     // still be running.

@@ -11,6 +11,7 @@
 
 int main()
 {
+    platform::holdMessagesBack();
     // Qt is handed the program's name alone, so it takes none of its own options either.
     static char name[] = "kivoset";
     static char *arguments[] = { name, nullptr };
@@ -31,7 +32,7 @@ int main()
     QApplication::setFont(font);
     QGuiApplication::setWindowIcon(icon::programIcon());
 
-    setup::FrmSet frmSet(platform::programFolder(), setup::mountedVolumes());
+    setup::FrmSet frmSet(platform::programFolder(), platform::mountedVolumes());
     QObject::connect(&frmSet, &setup::FrmSet::endRequested, &app, &platform::endProgramAtOnce);
     frmSet.show();
     // Exits without tearing Qt down: a picture decode of the preview may still be running.

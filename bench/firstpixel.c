@@ -9,7 +9,8 @@
 // title and watches all of it (at least 64 pixels of the colour). A pixel matches when each
 // channel is within TOLERANCE (default 40) of the colour. After the match the program may run
 // SETTLE_MS more (default 1000) to end by itself, then gets SIGTERM. Prints
-// "MILLISECONDS PEAK_KB": process start to first match, and the program's ru_maxrss.
+// "MILLISECONDS PEAK_KB": process start to first match, and the program's ru_maxrss; when the
+// colour never showed, "never PEAK_KB" and exit status 1.
 // Build: cc -O2 -o firstpixel firstpixel.c -lxcb (Debian: libxcb1-dev).
 #define _GNU_SOURCE
 #include <errno.h>
@@ -269,6 +270,7 @@ int main(int argc, char **argv)
     if (shown_at < 0) {
         fprintf(stderr, "firstpixel: %s\n",
             ended ? "the program ended before the colour showed" : "the colour never showed");
+        printf("never %ld\n", usage.ru_maxrss);
         return 1;
     }
     printf("%.1f %ld\n", shown_at - start, usage.ru_maxrss);

@@ -3,9 +3,12 @@
 
 #include "displaylayout.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
+#include <algorithm>
 #include <utility>
 
 namespace display {
@@ -32,6 +35,7 @@ void DisplayLabel::setCaption(const QString &caption)
     mDrawing.reset();
     if (mVisible)
         emit changed(mGeometry);
+    emit captionChanged();
 }
 
 void DisplayLabel::setGeometry(const QRectF &twips)
@@ -58,11 +62,20 @@ std::unique_ptr<QTextLayout> DisplayLabel::layOut() const
     const QRectF box = pixelsFromTwips(mGeometry);
     QTextOption option(mAlignment);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // A speech line may be megabytes long, and shaping all of it would take seconds. So only a
-    // leading part is laid out, doubled until its lines run past the bottom of the box with
-    // text to spare: what follows the part could still move the break of a line that ends it.
-    for (qsizetype length = 1024;; length *= 2) {
-        auto layout = std::make_unique<QTextLayout>(mCaption.left(length), mFont);
+    // A speech line may be long, and shaping all of it would take seconds. So only a leading
+    // part is laid out, doubled until its lines run past the bottom of the box with text to
+    // spare: what follows the part could still move the break of a line that ends it. Text that
+    // never fills the box (zero-width characters, line feeds) stops at what could fit it at one
+    // pixel a character: anything after that could never show.
+    const qsizetype linesThatFit = qCeil(box.height() / QFontMetricsF(mFont).height()) + 1;
+    const qsizetype mostThatFits = linesThatFit * std::max(qCeil(box.width()), 1);
+    for (qsizetype length = std::min<qsizetype>(1024, mostThatFits);;
+         length = std::min(length * 2, mostThatFits)) {
+        // A lone half of a surrogate pair would show as a box.
+        const qsizetype cut = length < mCaption.size() && mCaption.at(length).isLowSurrogate()
+            ? length - 1
+            : length;
+        auto layout = std::make_unique<QTextLayout>(mCaption.left(cut), mFont);
         layout->setTextOption(option);
         layout->beginLayout();
         bool boxFilled = false;
@@ -77,7 +90,7 @@ std::unique_ptr<QTextLayout> DisplayLabel::layOut() const
             }
         }
         layout->endLayout();
-        if (boxFilled || length >= mCaption.size())
+        if (boxFilled || length >= mCaption.size() || length == mostThatFits)
             return layout;
     }
 }

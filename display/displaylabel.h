@@ -56,6 +56,8 @@ public:
 signals:
     // Something that shows has changed; areaTwips covers the box before and after the change.
     void changed(const QRectF &areaTwips);
+    // The caption is another, whether it shows or not.
+    void captionChanged();
 
 private:
     struct Drawing

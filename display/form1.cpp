@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
+#include "decodehold.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "pictureload.h"
 #include "platform.h"
 
 #include <QEventLoop>
+#include <QFuture>
 #include <QPainter>
+#include <QPromise>
 #include <QTimer>
 
 #include <chrono>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace display {
@@ -18,8 +23,30 @@ namespace display {
 namespace {
 
 // Past this, counted from the load, the screen shows without its picture, so that the
-// picture path cannot hold the greeting beyond its three seconds.
+// picture path cannot hold the greeting beyond its three seconds; the picture shows once it
+// comes.
 constexpr std::chrono::milliseconds pictureDeadline { 2000 };
+
+// The picture once decode has it, as a future that a watcher reports on the window's thread. A
+// thread of its own waits for it and owns the wait: a decode that never ends holds only that
+// thread, and the window may go at any time.
+QFuture<Picture> whenDecoded(std::future<Picture> decode)
+{
+    QPromise<Picture> promise;
+    QFuture<Picture> picture = promise.future();
+    promise.start();
+    try {
+        std::thread([decode = std::move(decode), promise = std::move(promise)]() mutable {
+            promise.addResult(decode.get());
+            promise.finish();
+        }).detach();
+    } catch (const std::system_error &) {
+        // No thread to be had: the promise went unfinished, which finishes the future empty.
+    }
+    return picture;
+}
+
+constexpr int timer3IntervalMs = 3000;
 
 QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
 {
@@ -39,11 +66,12 @@ Form1::Form1(Banner banner, QString settingsFile)
     setObjectName(QStringLiteral("Form1"));
     setTitle(QStringLiteral("Form1"));
     setFlag(Qt::FramelessWindowHint);
+    installAccessibility();
 
     const bool withBanner = banner == Banner::With;
     if (withBanner)
         mTimer1 = makeTimer(QStringLiteral("Timer1"), 500);
-    mTimer3 = makeTimer(QStringLiteral("Timer3"), 3000);
+    mTimer3 = makeTimer(QStringLiteral("Timer3"), timer3IntervalMs);
     mTimer2 = makeTimer(QStringLiteral("Timer2"), 30);
 
     const QFont speechFont = designFont(QStringLiteral("ＭＳ 明朝"), 20.25, QFont::Bold);
@@ -64,12 +92,20 @@ Form1::Form1(Banner banner, QString settingsFile)
     connect(mTimer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(mTimer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     connect(&mNextFrame, &QFutureWatcherBase::finished, this, &Form1::showNextFrame);
+    connect(&mLatePicture, &QFutureWatcherBase::finished, this, &Form1::takeLatePicture);
     for (DisplayLabel *label : labelsBackToFront()) {
         if (label)
             connect(label, &DisplayLabel::changed, this, [this](const QRectF &areaTwips) {
                 repaint(pixelsFromTwips(areaTwips).toAlignedRect());
             });
     }
+    // Accessibility starts only once the first frame is out: the load step's captions go
+    // untold, readers find them when they come.
+    for (DisplayLabel *label : readableLabels())
+        connect(label, &DisplayLabel::captionChanged, this, [this, label] {
+            if (mShown)
+                tellReadersRenamed(label);
+        });
 }
 
 QTimer *Form1::makeTimer(const QString &name, int intervalMs)
@@ -82,6 +118,20 @@ QTimer *Form1::makeTimer(const QString &name, int intervalMs)
     return timer;
 }
 
+QList<DisplayLabel *> Form1::readableLabels() const
+{
+    QList<DisplayLabel *> labels;
+    if (mLabel1)
+        labels.append(mLabel1);
+    labels.append({ mUnsei, mLblDate });
+    return labels;
+}
+
+QAccessibleInterface *Form1::accessibleRoot() const
+{
+    return QAccessible::queryAccessibleInterface(const_cast<Form1 *>(this));
+}
+
 std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
 {
     return { mLblDate, mUnsei2, mUnsei, mLabel1 };
@@ -92,10 +142,18 @@ void Form1::loadAndShow()
     Form_Load();
     create();
     platform::skipTaskbar(*this);
-    compose();
+    // Shown first: a window manager takes its time to map the window, which the wait for the
+    // picture then hides. Nothing shows before the composed frame: an X window keeps what was on
+    // screen until it is painted, and compositors show none before its first frame.
     platform::showCoveringScreen(*this);
+    compose();
     if (mFrames)
         askForNextFrame(mFirstFrameDelay);
+}
+
+std::chrono::steady_clock::time_point Form1::endDue() const
+{
+    return mLoaded + std::chrono::milliseconds(timer3IntervalMs);
 }
 
 void Form1::showModal()
@@ -131,8 +189,9 @@ void Form1::Form_Load()
     mUnsei->setCaption(values.speechLine);
 
     // The path is used as read: one without a folder is found in the working folder.
-    mPictureDecode
-        = startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize());
+    mPictureDecode = withDecodeHold(
+        startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize()),
+        values.picturePath);
     // Laying the text out and drawing it takes milliseconds, the font database loading with the
     // first text: a thread does it while this one creates the window and blackens it.
     mLabelsPrepared = std::async([labels = labelsBackToFront(), ratio = devicePixelRatio()] {
@@ -160,6 +219,8 @@ void Form1::Timer3_Timer()
     mTimer2->stop();
     mTimer3->stop();
     mFrames.reset();
+    // Nothing changes after the end: a picture still to come stays away.
+    disconnect(&mLatePicture, nullptr, this, nullptr);
     emit endRequested();
 }
 
@@ -185,13 +246,30 @@ void Form1::takePicture()
 {
     if (!mPictureDecode.valid())
         return;
-    if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready) {
-        Picture picture = mPictureDecode.get();
-        setPicture(std::move(picture.image));
-        mFirstFrameDelay = picture.delay;
-        mFrames = std::move(picture.frames);
-    }
+    if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready)
+        showPicture(mPictureDecode.get());
+    else
+        mLatePicture.setFuture(whenDecoded(std::move(mPictureDecode)));
     mPictureDecode = {};
+}
+
+void Form1::takeLatePicture()
+{
+    QFuture<Picture> late = mLatePicture.future();
+    if (late.resultCount() == 0)
+        return;
+    // Taken out, so that the window's share of an animation's feed is the only one.
+    showPicture(late.takeResult());
+    repaint(pictureArea());
+    if (mFrames)
+        askForNextFrame(mFirstFrameDelay);
+}
+
+void Form1::showPicture(Picture picture)
+{
+    setPicture(std::move(picture.image));
+    mFirstFrameDelay = picture.delay;
+    mFrames = std::move(picture.frames);
 }
 
 void Form1::setPicture(QImage picture)
@@ -284,8 +362,12 @@ void Form1::flushExposed()
     if (!isExposed())
         return;
     mBackingStore.flush(QRect(QPoint(0, 0), size()));
-    if (!std::exchange(mShown, true))
+    if (!std::exchange(mShown, true)) {
         emit firstFrameShown();
+        // Queued: the frame is on its way to the screen before accessibility starts.
+        QMetaObject::invokeMethod(
+            this, [this] { mAnnouncement.announce(mUnsei); }, Qt::QueuedConnection);
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent *)

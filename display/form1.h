@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "form1accessible.h"
 #include "framefeed.h"
 #include "pictureload.h"
 #include "settingsfile.h"
@@ -8,6 +9,7 @@
 #include <QBackingStore>
 #include <QFutureWatcher>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QWindow>
@@ -33,10 +35,11 @@ class DisplayLabel;
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //
-// It paints itself: the whole first frame is composed before it is shown and flushed on the
-// first expose; afterwards only what a label or a frame of an animated picture changes is
-// redrawn. An animated picture plays from its first frame, shown with the first frame of the
-// window, each frame for its own delay, until the end.
+// It paints itself: the whole first frame is composed while the window system maps the window,
+// and flushed once, on the first expose; afterwards only what a label or a frame of an animated
+// picture changes is redrawn. An animated picture plays from its first frame, shown with the first
+// frame of the window (or once it comes, if it comes late), each frame for its own delay, until
+// the end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -51,8 +54,12 @@ public:
     // Loads the window (Form_Load: the timers start, the layout follows the primary screen, the
     // settings file is read, the picture is decoded) and then shows it covering the primary
     // screen. Returns once it is shown; the 3000 ms count from the start of the load. Waits at
-    // most 2000 ms for the picture and shows without it if it is not ready by then. Call once.
+    // most 2000 ms for the picture and shows without it if it is not ready by then; a picture
+    // that comes later shows the moment it is decoded, until the end. Call once.
     void loadAndShow();
+
+    // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
+    [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
 
     // loadAndShow() application-modal; returns when the window is closed or hidden, or when
     // the application's event loops are told to exit.
@@ -61,6 +68,15 @@ public:
     // Paints the window's current content, as loaded, into a new image of its size in device
     // pixels.
     [[nodiscard]] QImage renderFrame();
+
+    // The labels a screen reader reads, front to back: the banner, the speech line (the blue
+    // one; its white copy would only repeat it) and the date.
+    [[nodiscard]] QList<DisplayLabel *> readableLabels() const;
+
+    // The label of the speech line that readers hear as a notification.
+    [[nodiscard]] const DisplayLabel *speechLabel() const { return mUnsei; }
+
+    [[nodiscard]] QAccessibleInterface *accessibleRoot() const override;
 
 signals:
     // The first tick of Timer3, 3000 ms after the load: the program should end at once. The
@@ -83,6 +99,8 @@ private:
     QTimer *makeTimer(const QString &name, int intervalMs);
     void compose();
     void takePicture();
+    void takeLatePicture();
+    void showPicture(Picture picture);
     void setPicture(QImage picture);
     [[nodiscard]] QRect pictureArea() const;
     void askForNextFrame(std::chrono::milliseconds after);
@@ -97,6 +115,7 @@ private:
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;
     std::future<Picture> mPictureDecode;
+    QFutureWatcher<Picture> mLatePicture; // once the picture has missed the first frame
     std::future<void> mLabelsPrepared;
     QImage mPicture;
     std::chrono::milliseconds mFirstFrameDelay { 0 };
@@ -104,6 +123,7 @@ private:
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
     bool mFlushQueued = false;
+    SpeechAnnouncement mAnnouncement;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;

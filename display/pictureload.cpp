@@ -2,11 +2,9 @@
 #include "pictureload.h"
 
 #include "framereader.h"
-#include "jpegreader.h"
 #include "platform.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <memory>
 #include <system_error>
@@ -17,27 +15,10 @@ namespace display {
 
 namespace {
 
-// Qt refuses decodes above 128 MB by default, which turns away an 8K PNG or BMP wallpaper;
-// this admits 16384 x 16384 at 32 bits per pixel.
-constexpr int allocationLimitMb = 1024;
-
 void decodePicture(const QString &path, QSize visible, std::promise<Picture> &result)
 {
     auto file = std::make_unique<QFile>(path);
     if (!platform::openRegularFile(*file)) {
-        result.set_value({});
-        return;
-    }
-    {
-        // libjpeg decodes straight into the format the screen draws; Qt's reader would load its
-        // image plugins first and convert the colours once more.
-        JpegReader jpeg(*file);
-        if (jpeg.readHeader()) {
-            result.set_value({ jpeg.read(visible), {}, nullptr });
-            return;
-        }
-    }
-    if (!file->seek(0)) {
         result.set_value({});
         return;
     }
@@ -62,7 +43,6 @@ void decodePicture(const QString &path, QSize visible, std::promise<Picture> &re
 
 std::future<Picture> startPictureDecode(const QString &path, QSize visible)
 {
-    QImageReader::setAllocationLimit(allocationLimitMb);
     auto promise = std::make_shared<std::promise<Picture>>();
     std::future<Picture> result = promise->get_future();
     try {

@@ -29,9 +29,10 @@ struct Picture
 // when path names no regular file (a FIFO or a folder fails at once) or no picture that can be
 // read. An animated picture (GIF) keeps the thread: it decodes the next frames, each cut the same
 // way, one at a time as the window asks for them through frames, until the window lets go of
-// frames or the frames end. The thread is detached and owns all it uses: the caller may stop
+// frames or the frames end. A picture whose decode would take more than the picture memory
+// budget has no image. The thread is detached and owns all it uses: the caller may stop
 // waiting and drop the future at any time, and a decode that never ends (a hung mount) holds
-// nothing of the caller's. Raises Qt's image allocation limit for the whole process.
+// nothing of the caller's.
 [[nodiscard]] std::future<Picture> startPictureDecode(const QString &path, QSize visible);
 
 } // namespace display

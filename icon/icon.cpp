@@ -5,7 +5,9 @@ namespace icon {
 
 QIcon programIcon()
 {
-    return QIcon(programPixmap());
+    QIcon programIcon(programPixmap());
+    programIcon.addPixmap(QPixmap(QStringLiteral(":/icon/kivo16.xpm")));
+    return programIcon;
 }
 
 QPixmap programPixmap()

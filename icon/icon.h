@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The program icon of both programs and of every window: 32 x 32 pixels, 16 colours.
+// The program icon of both programs and of every window: 32 x 32 pixels, 16 colours, with a
+// 16 x 16 drawing of it for title bars and task lists.
 #pragma once
 
 #include <QIcon>
@@ -7,11 +8,11 @@
 
 namespace icon {
 
-// For QGuiApplication::setWindowIcon. Needs a QGuiApplication.
+// For QGuiApplication::setWindowIcon: both drawings, so the window system picks the one drawn
+// for the size it shows instead of shrinking the large one. Needs a QGuiApplication.
 [[nodiscard]] QIcon programIcon();
 
-// The same picture at its own 32 x 32 size, for showing inside a window. Needs a
-// QGuiApplication.
+// The 32 x 32 picture at its own size, for showing inside a window. Needs a QGuiApplication.
 [[nodiscard]] QPixmap programPixmap();
 
 } // namespace icon

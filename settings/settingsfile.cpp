@@ -4,7 +4,10 @@
 #include "platform.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace settings {
 
@@ -25,20 +28,27 @@ void SettingsReader::feed(QByteArrayView bytes)
         }
         const qsizetype cr = bytes.indexOf('\r');
         QByteArray &line = mLinesStarted == 1 ? mSpeechLine : mPicturePath;
+        const qsizetype room = maxLineBytes - line.size();
         if (cr < 0) {
-            line.append(bytes);
+            line.append(bytes.first(std::min(room, bytes.size())));
             return;
         }
-        line.append(bytes.first(cr));
+        line.append(bytes.first(std::min(room, cr)));
         mLineOpen = false;
         mAfterCr = true;
         bytes = bytes.sliced(cr + 1);
     }
 }
 
+bool SettingsReader::lineFull() const
+{
+    return mLineOpen && (mLinesStarted == 1 ? mSpeechLine : mPicturePath).size() >= maxLineBytes;
+}
+
 Settings SettingsReader::finish() const
 {
-    return { platform::decodeLocal8(mSpeechLine), platform::decodeLocal8(mPicturePath) };
+    return { platform::decodeLocal8Prefix(mSpeechLine),
+        platform::decodeLocal8Prefix(mPicturePath) };
 }
 
 Settings parseSettings(QByteArrayView bytes)
@@ -48,10 +58,15 @@ Settings parseSettings(QByteArrayView bytes)
     return reader.finish();
 }
 
+QString lineBreaksAsSpaces(QString text)
+{
+    return text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
 QByteArray serializeSettings(const Settings &settings)
 {
-    return platform::encodeLocal8(settings.speechLine) + "\r\n"
-        + platform::encodeLocal8(settings.picturePath) + "\r\n";
+    return platform::encodeLocal8(lineBreaksAsSpaces(settings.speechLine)) + "\r\n"
+        + platform::encodeLocal8(lineBreaksAsSpaces(settings.picturePath)) + "\r\n";
 }
 
 QString settingsFilePath(const QString &programFolder)
@@ -70,10 +85,15 @@ Settings readSettingsFile(const QString &filePath)
     if (!platform::openRegularFile(file))
         return {};
     SettingsReader reader;
-    char buffer[64 * 1024];
+    // Large reads: a file of a gigabyte reads in a tenth of the time it takes in 64 KiB ones.
+    QByteArray buffer(qsizetype(1024) * 1024, Qt::Uninitialized);
     qint64 got = 0;
-    while ((got = file.read(buffer, sizeof buffer)) > 0)
-        reader.feed(QByteArrayView(buffer, got));
+    while ((got = file.read(buffer.data(), buffer.size())) > 0) {
+        reader.feed(QByteArrayView(buffer).first(got));
+        // The zero bytes of a hole hold no CR: a sparse file of a terabyte takes no time.
+        if (reader.lineFull())
+            platform::skipHole(file);
+    }
     return reader.finish();
 }
 
@@ -84,11 +104,8 @@ Settings readSettings()
 
 WriteResult writeSettingsFile(const QString &filePath, const Settings &settings)
 {
-    QSaveFile file(filePath);
-    const QByteArray bytes = serializeSettings(settings);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return { false, file.errorString() };
-    return { true, {} };
+    const platform::FileError error = platform::replaceFile(filePath, serializeSettings(settings));
+    return { error.number == 0, error.number, error.reason };
 }
 
 WriteResult writeSettings(const Settings &settings)

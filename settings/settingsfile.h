@@ -21,12 +21,18 @@ struct Settings
 // Splits settings bytes into lines as they arrive: a CR or a CR LF ends a line, an LF alone is
 // an ordinary character, and a line end at the very end adds no line. The speech line is the
 // first line, even when empty; the picture path is the last line after it. Only those two lines
-// are kept, so memory does not follow the file's size.
+// are kept, and of each only its first maxLineBytes bytes (a character cut there is dropped
+// whole), so memory does not follow the file's size, and time only grows with it.
 class SettingsReader
 {
 public:
+    static constexpr qsizetype maxLineBytes = qsizetype(64) * 1024;
+
     void feed(QByteArrayView bytes);
     [[nodiscard]] Settings finish() const;
+
+    // Whether the line being read keeps no more bytes: until it ends, only a CR matters.
+    [[nodiscard]] bool lineFull() const;
 
 private:
     QByteArray mSpeechLine;
@@ -38,7 +44,12 @@ private:
 
 [[nodiscard]] Settings parseSettings(QByteArrayView bytes);
 
-// Exactly what writeSettings stores: each value encoded and followed by CR LF, nothing else.
+// text with each line break (CR LF, CR or LF) made one space: what a value that must stay on
+// one line holds of it.
+[[nodiscard]] QString lineBreaksAsSpaces(QString text);
+
+// Exactly what writeSettings stores: each value on one line (lineBreaksAsSpaces), encoded and
+// followed by CR LF, nothing else. A line break inside a value would split it in two when read.
 [[nodiscard]] QByteArray serializeSettings(const Settings &settings);
 
 // The program folder followed by "/kivo.dat". A program in the root gives "//kivo.dat", which
@@ -54,11 +65,13 @@ private:
 struct WriteResult
 {
     bool ok = false;
-    QString reason; // the system's words for the failure; empty on success
+    int error = 0; // the system's error number (errno) for the failure; 0 on success
+    QString reason; // the system's words for it; empty on success
 };
 
-// Replaces the file atomically (a temporary file in the same folder, then a rename): a failure
-// at any point leaves the old file whole.
+// Replaces the file as platform::replaceFile does: only a file written and synced in full takes
+// the old one's place, and any failure leaves the old file byte for byte and says why; in a
+// folder that takes no new file, a file the user may write is written in place.
 [[nodiscard]] WriteResult writeSettingsFile(const QString &filePath, const Settings &settings);
 [[nodiscard]] WriteResult writeSettings(const Settings &settings);
 

@@ -3,22 +3,28 @@
 
 #include "platform.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace setup {
 
-bool matchesPatternList(const QString &name, QStringView patternList)
+PatternList::PatternList(QStringView patternList)
 {
-    for (const QStringView pattern : patternList.tokenize(u';')) {
-        if (pattern.isEmpty())
-            continue;
-        const auto expression = QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive);
-        if (expression.match(name).hasMatch())
-            return true;
+    for (const QStringView pattern : patternList.tokenize(u';', Qt::SkipEmptyParts)) {
+        if (pattern.startsWith(u'*'))
+            mEndings.append(pattern.sliced(1).toString());
+        else
+            mNames.append(pattern.toString());
     }
-    return false;
+}
+
+bool PatternList::matches(QStringView name) const
+{
+    return std::any_of(mEndings.begin(), mEndings.end(),
+               [name](const QString &ending) { return name.endsWith(ending, Qt::CaseInsensitive); })
+        || std::any_of(mNames.begin(), mNames.end(),
+            [name](const QString &whole) { return name.compare(whole, Qt::CaseInsensitive) == 0; });
 }
 
 QString joinFolderAndName(const QString &folder, const QString &name)
@@ -28,14 +34,58 @@ QString joinFolderAndName(const QString &folder, const QString &name)
     return folder + platform::separator + name;
 }
 
+namespace {
+
+// A name's first characters, folded, held inline: most comparisons end inside them, without
+// reaching for the name in memory or folding it again.
+struct SortKey
+{
+    static constexpr qsizetype prefixSize = 16;
+    std::array<char16_t, prefixSize> prefix {}; // zeros after a shorter name's end
+    qsizetype index = 0;
+    bool longer = false; // the name goes on past the prefix
+};
+
+SortKey sortKey(const QString &name, qsizetype index)
+{
+    SortKey key;
+    key.index = index;
+    key.longer = name.size() > SortKey::prefixSize;
+    const QString head = name.first(std::min(name.size(), SortKey::prefixSize + 1));
+    const bool ascii
+        = std::all_of(head.begin(), head.end(), [](QChar c) { return c.unicode() < 0x80; });
+    // Qt's folding looks each character up in its tables; names are nearly always ASCII,
+    // where folding is lowering A to Z.
+    const QString folded = ascii ? head.toLower() : head.toCaseFolded();
+    std::copy_n(reinterpret_cast<const char16_t *>(folded.utf16()),
+        std::min(folded.size(), SortKey::prefixSize), key.prefix.begin());
+    return key;
+}
+
+} // namespace
+
 QStringList sortedCaseless(QStringList names)
 {
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        if (const int caseless = a.compare(b, Qt::CaseInsensitive))
-            return caseless < 0;
-        return a < b;
+    std::vector<SortKey> keys;
+    keys.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys.push_back(sortKey(names.at(i), i));
+    std::sort(keys.begin(), keys.end(), [&names](const SortKey &a, const SortKey &b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        const QString &nameA = names.at(a.index);
+        const QString &nameB = names.at(b.index);
+        if (a.longer || b.longer) {
+            if (const int caseless = nameA.compare(nameB, Qt::CaseInsensitive))
+                return caseless < 0;
+        }
+        return nameA < nameB;
     });
-    return names;
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const SortKey &key : keys)
+        sorted.append(std::move(names[key.index]));
+    return sorted;
 }
 
 QList<FolderEntry> folderListEntries(const QString &path, const QStringList &subfolders)

@@ -14,17 +14,28 @@ namespace setup {
 // The file list's pattern list: patterns separated by semicolons.
 inline constexpr QStringView picturePatterns = u"*.bmp;*.gif;*.jpg;*.toe";
 
-// Whether name matches any pattern of a semicolon-separated list of wildcard patterns ("*" any
-// run of characters, "?" one character), without regard to letter case. The whole name must
-// match; empty patterns match nothing.
-[[nodiscard]] bool matchesPatternList(const QString &name, QStringView patternList);
+// A semicolon-separated list of name patterns, read once and matched against many names. A
+// pattern is "*" followed by an ending ("*.bmp": every name that ends so) or, without the
+// "*", a whole name; other characters have no special meaning. Names match without regard
+// to letter case; empty patterns match nothing.
+class PatternList
+{
+public:
+    explicit PatternList(QStringView patternList);
+
+    [[nodiscard]] bool matches(QStringView name) const;
+
+private:
+    QStringList mEndings;
+    QStringList mNames;
+};
 
 // The folder and the name joined with one separator: none is added when the folder already
 // ends in one, as the root does.
 [[nodiscard]] QString joinFolderAndName(const QString &folder, const QString &name);
 
 // names sorted without regard to letter case; names that differ only in case keep a fixed
-// order between them.
+// order between them. Fast enough for a million names.
 [[nodiscard]] QStringList sortedCaseless(QStringList names);
 
 struct FolderEntry

@@ -1,24 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "drivelist.h"
 
-#include <QStorageInfo>
-
 namespace setup {
-
-QList<Volume> mountedVolumes()
-{
-    QList<Volume> volumes;
-    bool hasRoot = false;
-    for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
-        if (!storage.isValid() || !storage.isReady())
-            continue;
-        volumes.append({ storage.rootPath(), storage.name() });
-        hasRoot = hasRoot || storage.isRoot();
-    }
-    if (!hasRoot)
-        volumes.prepend({ QStorageInfo::root().rootPath(), QStorageInfo::root().name() });
-    return volumes;
-}
 
 DriveList::DriveList(const QList<Volume> &volumes, QWidget *parent)
     : QComboBox(parent)

@@ -1,20 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform.h"
+
 #include <QComboBox>
 #include <QList>
 #include <QString>
 
 namespace setup {
 
-struct Volume
-{
-    QString root; // the folder the volume is mounted on
-    QString name; // its label, often empty
-};
-
-// The machine's mounted file systems that are ready to use, the root "/" always among them.
-[[nodiscard]] QList<Volume> mountedVolumes();
+using Volume = platform::Volume;
 
 // The drive list: a drop-down of volumes, each shown by its root and its name.
 class DriveList : public QComboBox

@@ -1,49 +1,112 @@
 // SPDX-License-Identifier: MIT
 #include "filelist.h"
 
-#include "chooserlogic.h"
-#include "foldercontents.h"
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyleOptionFocusRect>
+
+#include <thread>
 
 namespace setup {
 
-FileList::FileList(QString patternList, QWidget *parent)
-    : QListWidget(parent)
-    , mPatternList(std::move(patternList))
+FileList::FileList(QStringView patternList, QWidget *parent)
+    : QListView(parent)
+    , mPatterns(patternList)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows of one height are laid out without asking each row its size, and a million of
+    // them in steps between which the window answers.
     setUniformItemSizes(true);
-    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-        if (!selectedItems().isEmpty())
+    setLayoutMode(QListView::Batched);
+    setBatchSize(20000);
+    setModel(&mNames);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (selectionModel()->hasSelection())
             emit nameSelected();
     });
+    connect(&mReader, &FolderReader::finished, this, &FileList::fill);
 }
 
 void FileList::setFolder(const QString &folder)
 {
     mFolder = folder;
-    QStringList names;
-    for (const QString &name : readFolder(folder).files) {
-        if (matchesPatternList(name, mPatternList))
-            names.append(name);
+    mReader.start(folder, mPatterns);
+    if (mReader.isReading()) {
+        showNames({});
+        setCursor(Qt::BusyCursor);
     }
-    clear();
-    addItems(sortedCaseless(names));
+}
+
+void FileList::setFolder(const QString &folder, const QStringList &names)
+{
+    mFolder = folder;
+    mReader.abandon();
+    fill({ 0, {}, names });
+}
+
+void FileList::fill(const FolderContents &contents)
+{
+    unsetCursor();
+    showNames(contents.files);
+    emit filled();
+}
+
+void FileList::showNames(const QStringList &names)
+{
+    QStringList before = mNames.stringList();
+    mNames.setStringList(names);
+    // Freeing a million names takes a tenth of a second: not on the window's thread.
+    if (before.size() > 10000)
+        std::thread([drop = std::move(before)] {}).detach();
 }
 
 QString FileList::fileName() const
 {
-    const QList<QListWidgetItem *> selected = selectedItems();
-    return selected.isEmpty() ? QString() : selected.first()->text();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : selected.first().data().toString();
+}
+
+QModelIndex FileList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (currentIndex().isValid() || mNames.rowCount() == 0)
+        return QListView::moveCursor(action, modifiers);
+    const QModelIndex first = mNames.index(0);
+    if (action == MoveDown || action == MoveNext)
+        return first;
+    // Qt would land on the first name whatever the key: the move is worked out from there,
+    // the cursor put back unseen.
+    const QSignalBlocker quiet(selectionModel());
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    const QModelIndex target = QListView::moveCursor(action, modifiers);
+    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    return target;
 }
 
 void FileList::focusInEvent(QFocusEvent *event)
 {
-    QListWidget::focusInEvent(event);
-    // Qt puts the cursor on the first name when the list gets the focus with nothing
-    // selected; then Down would select the second name and Home none at all. Without the
-    // cursor, the first key that moves selects the name it lands on.
-    if (selectedItems().isEmpty())
-        setCurrentItem(nullptr);
+    // Qt puts the cursor on the first name when the list gets the focus without one, unless
+    // it was set: set to none first, nothing is selected and no reader hears that name.
+    if (!selectionModel()->hasSelection())
+        setCurrentIndex({});
+    QListView::focusInEvent(event);
+}
+
+void FileList::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (!hasFocus() || currentIndex().isValid())
+        return;
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    // Shown also after a click, not only after Tab: with nothing selected it is the one sign
+    // of where the keys act.
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.backgroundColor = palette().color(QPalette::Base);
+    option.rect = mNames.rowCount() > 0 ? visualRect(mNames.index(0))
+                                        : QRect(0, 0, viewport()->width(), fontMetrics().height());
+    QPainter painter(viewport());
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 } // namespace setup

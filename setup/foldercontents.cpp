@@ -1,24 +1,97 @@
 // SPDX-License-Identifier: MIT
 #include "foldercontents.h"
 
-#include <QDir>
+#include "platform.h"
 
-#include <filesystem>
-#include <system_error>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
 
 namespace setup {
 
-FolderContents readFolder(const QString &path)
+struct FolderReader::Read
 {
-    // QDir lists an unreadable folder as empty without saying why; opening the folder once
-    // through the standard library gives the system's reason.
-    std::error_code error;
-    const std::filesystem::directory_iterator probe(QDir(path).filesystemPath(), error);
-    if (error)
-        return { QString::fromLocal8Bit(error.message()), {}, {} };
-    const QDir folder(path);
-    return { {}, folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-        folder.entryList(QDir::Files) };
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::optional<FolderContents> contents;
+    FolderReader *reader = nullptr; // cleared when abandoned; then nothing is posted to it
+};
+
+FolderReader::FolderReader(QObject *parent)
+    : QObject(parent)
+{ }
+
+FolderReader::~FolderReader()
+{
+    abandon();
+}
+
+void FolderReader::start(const QString &path, PatternList patterns)
+{
+    abandon();
+    auto read = std::make_shared<Read>();
+    read->reader = this;
+    mRead = read;
+
+    std::thread([read, path, patterns = std::move(patterns)] {
+        const auto opened = [&read] {
+            const std::lock_guard lock(read->mutex);
+            if (read->reader) {
+                QMetaObject::invokeMethod(
+                    read->reader,
+                    [reader = read->reader, read] {
+                        if (reader->mRead == read)
+                            emit reader->answered();
+                    },
+                    Qt::QueuedConnection);
+            }
+        };
+        platform::FolderEntries entries = platform::readFolder(
+            path, opened, [&patterns](QStringView name) { return patterns.matches(name); });
+        FolderContents contents { entries.error, std::move(entries.folders),
+            sortedCaseless(std::move(entries.files)) };
+
+        const std::lock_guard lock(read->mutex);
+        read->contents = std::move(contents);
+        read->ended.notify_all();
+        if (read->reader) {
+            QMetaObject::invokeMethod(
+                read->reader, [reader = read->reader, read] { reader->deliver(read); },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+
+    std::unique_lock lock(read->mutex);
+    const bool ended
+        = read->ended.wait_for(lock, waitAtOnce, [&read] { return read->contents.has_value(); });
+    lock.unlock();
+    if (ended)
+        deliver(read);
+}
+
+void FolderReader::abandon()
+{
+    const std::shared_ptr<Read> read = std::exchange(mRead, nullptr);
+    if (!read)
+        return;
+    const std::lock_guard lock(read->mutex);
+    read->reader = nullptr;
+}
+
+void FolderReader::deliver(const std::shared_ptr<Read> &read)
+{
+    if (mRead != read)
+        return;
+    FolderContents contents;
+    {
+        const std::lock_guard lock(read->mutex);
+        contents = std::move(*read->contents);
+        read->reader = nullptr;
+    }
+    mRead.reset();
+    emit finished(contents);
 }
 
 } // namespace setup

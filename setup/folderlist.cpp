@@ -2,10 +2,14 @@
 #include "folderlist.h"
 
 #include "chooserlogic.h"
-#include "foldercontents.h"
+#include "platform.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QTextDocument>
+
+#include <system_error>
+#include <utility>
 
 namespace setup {
 
@@ -15,39 +19,78 @@ constexpr int pathRole = Qt::UserRole;
 
 } // namespace
 
-FolderList::FolderList(QWidget *parent)
+FolderList::FolderList(QStringView filePatterns, QWidget *parent)
     : QTreeWidget(parent)
+    , mFilePatterns(filePatterns)
 {
     setHeaderHidden(true);
+    // Readers still find the hidden header, which would read "1".
+    setHeaderLabels({ QString() });
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setIndentation(8);
     setUniformRowHeights(true);
-    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
-        // A folder that cannot be opened just stays closed; the chooser shows no message here.
-        (void)setPath(item->data(0, pathRole).toString());
+    mDeadline.setSingleShot(true);
+    mDeadline.setInterval(answerDeadline);
+    connect(&mDeadline, &QTimer::timeout, this, [this] {
+        mReader.abandon();
+        failed(int(std::errc::timed_out));
     });
+    connect(&mReader, &FolderReader::answered, &mDeadline, &QTimer::stop);
+    connect(&mReader, &FolderReader::finished, this, &FolderList::opened);
+    // A folder that cannot be opened just stays closed; the chooser shows no message here.
+    connect(this, &QTreeWidget::itemActivated, this,
+        [this](QTreeWidgetItem *item) { setPath(item->data(0, pathRole).toString()); });
 }
 
-QString FolderList::setPath(const QString &path)
+void FolderList::setPath(const QString &path, std::function<void(const QString &reason)> onFailure)
 {
-    const QString opened = QDir::cleanPath(QDir(path).absolutePath());
-    const FolderContents contents = readFolder(opened);
-    if (!contents.error.isEmpty())
-        return contents.error;
-    mPath = opened;
+    mOpening = QDir::cleanPath(QDir(path).absolutePath());
+    mOnFailure = std::move(onFailure);
+    mDeadline.start();
+    mReader.start(mOpening, mFilePatterns);
+    if (mReader.isReading())
+        setCursor(Qt::BusyCursor);
+}
 
+void FolderList::opened(const FolderContents &contents)
+{
+    if (contents.error != 0) {
+        failed(contents.error);
+        return;
+    }
+    mDeadline.stop();
+    unsetCursor();
+    mOnFailure = nullptr;
+    mPath = mOpening;
+    mFiles = contents.files;
+    showFolder(contents.folders);
+    emit changed();
+}
+
+void FolderList::failed(int error)
+{
+    mDeadline.stop();
+    unsetCursor();
+    // The handler may open another folder, with a handler of its own.
+    if (const auto onFailure = std::exchange(mOnFailure, nullptr))
+        onFailure(platform::errorText(error, mOpening));
+}
+
+void FolderList::showFolder(const QStringList &subfolders)
+{
     clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirClosedIcon);
     QList<QTreeWidgetItem *> chain; // the last item at each depth
     QTreeWidgetItem *open = nullptr;
-    for (const FolderEntry &entry : folderListEntries(mPath, contents.folders)) {
+    for (const FolderEntry &entry : folderListEntries(mPath, subfolders)) {
         auto *item = entry.depth == 0 ? new QTreeWidgetItem(this)
                                       : new QTreeWidgetItem(chain.at(entry.depth - 1));
         item->setText(0, entry.name);
         item->setData(0, pathRole, entry.path);
-        item->setToolTip(0, entry.path);
+        // A tooltip that looks like markup is shown as markup: a folder's name never is.
+        item->setToolTip(0, Qt::convertFromPlainText(entry.path, Qt::WhiteSpaceNoWrap));
         chain.resize(entry.depth);
         chain.append(item);
         if (entry.path == mPath)
@@ -57,8 +100,6 @@ QString FolderList::setPath(const QString &path)
     expandAll();
     setCurrentItem(open);
     scrollToItem(open);
-    emit changed();
-    return {};
 }
 
 } // namespace setup

@@ -3,10 +3,17 @@
 
 #include "displaylayout.h"
 #include "icon.h"
+#include "platform.h"
+#include "spokencaption.h"
+#include "titlebar.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
+#include <QWindow>
 
 namespace setup {
 
@@ -24,17 +31,76 @@ QFont designFont(const QString &family, qreal pointSize)
     return font;
 }
 
-// A transparent label that draws from the top of its box and never resizes to its text.
-QLabel *makeLabel(const QString &name, const QString &text, const QRect &geometry,
-    Qt::Alignment alignment, QWidget *parent)
+// label made a transparent label that draws from the top of its box and never resizes to its
+// text.
+QLabel *makeLabel(QLabel *label, const QString &name, const QString &text, const QRect &geometry,
+    Qt::Alignment alignment)
 {
-    auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setGeometry(geometry);
     return label;
 }
+
+// The light-blue copy of the title, a shadow to the eye: readers read the title once, from the
+// dark-blue label.
+class TitleShadow : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+};
+
+class TitleShadowInterface : public QAccessibleWidget
+{
+public:
+    explicit TitleShadowInterface(QWidget *shadow)
+        : QAccessibleWidget(shadow, QAccessible::StaticText)
+    { }
+
+    [[nodiscard]] QString text(QAccessible::Text) const override { return {}; }
+
+    [[nodiscard]] QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface *titleShadowInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(TitleShadow::staticMetaObject.className()))
+        return new TitleShadowInterface(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+// The picture box: the icon in a sunken frame, which shows the focus when it has it, also
+// before any key was pressed, as the about box opens with the focus there.
+class PictureBox : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.state |= QStyle::State_KeyboardFocusChange;
+        option.backgroundColor = palette().color(backgroundRole());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+};
 
 void setTextColor(QLabel *label, quint32 bgr)
 {
@@ -46,10 +112,11 @@ void setTextColor(QLabel *label, quint32 bgr)
 } // namespace
 
 Form2::Form2(QWidget *parent)
-    // A plain window, not a dialog: a dialog is made transient for the program, and taskbars
-    // leave such windows out.
+    // A dialog, so that it is transient for its parent: a window manager that stacks the
+    // settings dialog above the program's other windows (metacity, mutter) would otherwise
+    // open it behind the dialog it blocks.
     : QDialog(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -59,39 +126,49 @@ Form2::Form2(QWidget *parent)
     // Created from back to front: a later sibling is drawn above an earlier one.
     const QString title = QStringLiteral("Kivo");
     const QFont titleFont = designFont(QStringLiteral("Times New Roman"), 27.75);
-    QLabel *shadow = makeLabel(
-        QStringLiteral("Label1"), title, pixels(1080, 120, 1815, 855), Qt::AlignLeft, this);
+    QAccessible::installFactory(&titleShadowInterface);
+    QLabel *shadow = makeLabel(new TitleShadow(this), QStringLiteral("Label1"), title,
+        pixels(1080, 120, 1815, 855), Qt::AlignLeft);
     shadow->setFont(titleFont);
     setTextColor(shadow, 0x00FF8080);
-    QLabel *titleLabel = makeLabel(
-        QStringLiteral("Label2"), title, pixels(1095, 90, 1695, 855), Qt::AlignLeft, this);
+    QLabel *titleLabel = makeLabel(new QLabel(this), QStringLiteral("Label2"), title,
+        pixels(1095, 90, 1695, 855), Qt::AlignLeft);
     titleLabel->setFont(titleFont);
     setTextColor(titleLabel, 0x00C00000);
-    makeLabel(QStringLiteral("Label3"), QStringLiteral("Ver 0.07"), pixels(1800, 720, 1095, 255),
-        Qt::AlignRight, this)
+    makeLabel(new QLabel(this), QStringLiteral("Label3"), QStringLiteral("Ver 0.07"),
+        pixels(1800, 720, 1095, 255), Qt::AlignRight)
         ->setFont(designFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
-    makeLabel(QStringLiteral("Label4"), QStringLiteral("2026 Kivo Project"),
-        pixels(120, 1320, 2775, 375), Qt::AlignHCenter, this)
+    makeLabel(new QLabel(this), QStringLiteral("Label4"), QStringLiteral("2026 Kivo Project"),
+        pixels(120, 1320, 2775, 375), Qt::AlignHCenter)
         ->setFont(designFont(QStringLiteral("Times New Roman"), 15.75));
-    makeLabel(QStringLiteral("Label5"), QStringLiteral("このソフトはフリーソフトです"),
-        pixels(120, 1080, 2775, 255), Qt::AlignHCenter, this);
+    makeLabel(new QLabel(this), QStringLiteral("Label5"),
+        QStringLiteral("このソフトはフリーソフトです"), pixels(120, 1080, 2775, 255),
+        Qt::AlignHCenter);
 
-    auto *picture1 = new QLabel(this);
+    auto *picture1 = new PictureBox(this);
     picture1->setObjectName(QStringLiteral("Picture1"));
     picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture1->setLineWidth(2);
     picture1->setPixmap(icon::programPixmap());
     picture1->setGeometry(pixels(240, 120, 540, 540));
     picture1->setFocusPolicy(Qt::StrongFocus);
+    picture1->setAccessibleName(QStringLiteral("Kivo のアイコン"));
 
-    auto *command1 = new QPushButton(QStringLiteral("Ｏ　Ｋ"), this);
+    const QString ok = QStringLiteral("Ｏ　Ｋ");
+    auto *command1 = new QPushButton(ok, this);
     command1->setObjectName(QStringLiteral("Command1"));
+    command1->setAccessibleName(spokenCaption(ok));
     command1->setGeometry(pixels(840, 1680, 1215, 375));
-    // In a dialog a focused button would otherwise take Enter.
+    // An auto-default button would become the dialog's default, which Enter presses from the
+    // picture box too; keyPressEvent gives Enter to the focused button alone.
     command1->setAutoDefault(false);
     connect(command1, &QPushButton::clicked, this, &Form2::Command1_Click);
 
     picture1->setFocus();
+    addTitleBar(*this);
+
+    create();
+    platform::keepTaskbarButton(*windowHandle());
 }
 
 void Form2::keyPressEvent(QKeyEvent *event)
@@ -99,6 +176,11 @@ void Form2::keyPressEvent(QKeyEvent *event)
     // QDialog closes on Esc; the about box does not.
     if (event->matches(QKeySequence::Cancel))
         return;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -108,3 +190,5 @@ void Form2::Command1_Click()
 }
 
 } // namespace setup
+
+#include "form2.moc"

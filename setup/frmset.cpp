@@ -12,6 +12,9 @@
 #include "picturepreview.h"
 #include "platform.h"
 #include "settingsfile.h"
+#include "speechbox.h"
+#include "spokencaption.h"
+#include "titlebar.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -51,6 +54,18 @@ QLabel *makeCaption(
     return label;
 }
 
+// A push button that Enter presses while it has the focus, as Space does; it is no default
+// button, so Enter elsewhere presses nothing. A reader says its text without the spacing
+// that only lays the caption out.
+QPushButton *makeButton(
+    const QString &name, const QString &text, const QRect &geometry, QWidget *parent)
+{
+    auto *button = place(new QPushButton(text, parent), name, geometry);
+    button->setAutoDefault(true);
+    button->setAccessibleName(spokenCaption(text));
+    return button;
+}
+
 } // namespace
 
 FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *parent)
@@ -66,30 +81,48 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     client->setFixedSize(pixels(0, 0, 5040, 4950).size());
     setCentralWidget(client);
 
-    // Created from back to front: a later sibling is drawn above an earlier one.
-    mLabel1 = place(new PathLabel(client), QStringLiteral("Label1"), pixels(240, 1440, 4695, 255));
+    // Created from back to front: a later sibling is drawn above an earlier one. The path label
+    // and the three lists sit in one box that 画像 names, so a reader says what they are for.
+    const QRect chooserArea = pixels(240, 1440, 4695, 2850);
+    auto *chooser = place(new QWidget(client), QStringLiteral("chooser"), chooserArea);
+    const auto inChooser = [&chooserArea](qreal left, qreal top, qreal width, qreal height) {
+        return pixels(left, top, width, height).translated(-chooserArea.topLeft());
+    };
+    mLabel1
+        = place(new PathLabel(chooser), QStringLiteral("Label1"), inChooser(240, 1440, 4695, 255));
     QPalette navy = mLabel1->palette();
     navy.setColor(QPalette::Window, display::colorFromBgr(0x00800000));
     navy.setColor(QPalette::WindowText, display::colorFromBgr(0x00FFFFFF));
     mLabel1->setPalette(navy);
     makeCaption(
-        QStringLiteral("Label2"), QStringLiteral("画像"), pixels(120, 1080, 615, 375), client);
-    makeCaption(
+        QStringLiteral("Label2"), QStringLiteral("画像"), pixels(120, 1080, 615, 375), client)
+        ->setBuddy(chooser);
+    QLabel *label3 = makeCaption(
         QStringLiteral("Label3"), QStringLiteral("台詞"), pixels(120, 120, 615, 375), client);
     mImage1 = place(
         new PicturePreview(client), QStringLiteral("Image1"), pixels(120, 2400, 2415, 1935));
+    mImage1->setAccessibleName(QStringLiteral("プレビュー"));
     mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
-    mText1->setMaxLength(42);
+    mText1->setValidator(new SpeechLineValidator(mText1));
     mText1->installEventFilter(this);
-    mDir1 = place(new FolderList(client), QStringLiteral("Dir1"), pixels(2640, 1920, 1935, 720));
-    mFile1 = place(new FileList(picturePatterns.toString(), client), QStringLiteral("File1"),
-        pixels(2640, 2760, 1935, 1530));
+    label3->setBuddy(mText1);
+    mDir1 = place(new FolderList(picturePatterns, chooser), QStringLiteral("Dir1"),
+        inChooser(2640, 1920, 1935, 720));
+    mDir1->setAccessibleName(QStringLiteral("フォルダー"));
+    mFile1 = place(new FileList(picturePatterns, chooser), QStringLiteral("File1"),
+        inChooser(2640, 2760, 1935, 1530));
+    mFile1->setAccessibleName(QStringLiteral("ファイル"));
     mDrive1 = place(
-        new DriveList(volumes, client), QStringLiteral("Drive1"), pixels(240, 1920, 2295, 300));
-    auto *command1 = place(new QPushButton(QStringLiteral("更　新"), client),
-        QStringLiteral("Command1"), pixels(960, 4440, 1335, 375));
-    auto *command2 = place(new QPushButton(QStringLiteral("キャンセル"), client),
-        QStringLiteral("Command2"), pixels(2760, 4440, 1335, 375));
+        new DriveList(volumes, chooser), QStringLiteral("Drive1"), inChooser(240, 1920, 2295, 300));
+    // Readers take a drop-down's name for its value and look for its label to say what it is;
+    // the design shows none, so one is there for them alone.
+    auto *drive1Label = new QLabel(QStringLiteral("ドライブ"), chooser);
+    drive1Label->setBuddy(mDrive1);
+    drive1Label->hide();
+    auto *command1 = makeButton(
+        QStringLiteral("Command1"), QStringLiteral("更　新"), pixels(960, 4440, 1335, 375), client);
+    auto *command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("キャンセル"),
+        pixels(2760, 4440, 1335, 375), client);
 
     setTabOrder(mText1, mDir1);
     setTabOrder(mDir1, mFile1);
@@ -99,6 +132,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
 
     createMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    addTitleBar(*this);
 
     connect(command1, &QPushButton::clicked, this, &FrmSet::Command1_Click);
     connect(command2, &QPushButton::clicked, this, &FrmSet::Command2_Click);
@@ -106,8 +140,8 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     connect(mDir1, &FolderList::changed, this, &FrmSet::Dir1_Change);
     connect(mFile1, &FileList::nameSelected, this, &FrmSet::File1_Click);
 
-    if (!mDir1->setPath(QDir::currentPath()).isEmpty())
-        (void)mDir1->setPath(QDir::rootPath());
+    mDir1->setPath(
+        QDir::currentPath(), [this](const QString &) { mDir1->setPath(QDir::rootPath()); });
 
     Form_Load();
     mText1->setFocus();
@@ -165,6 +199,8 @@ void FrmSet::Form_Load()
     mSpeechLine = saved.speechLine;
     mPicturePath = saved.picturePath;
     mText1->setText(mSpeechLine);
+    // A long line opens at its start, as a text box does, not scrolled to its end.
+    mText1->setCursorPosition(0);
     mLabel1->setText(settings::resolvePicturePath(mPicturePath, mProgramFolder));
     mImage1->loadPicture(mLabel1->text());
 }
@@ -206,8 +242,8 @@ void FrmSet::koushin_Click()
 
 void FrmSet::about_Click()
 {
-    // Without a parent the about box keeps a taskbar button of its own.
-    Form2 form2;
+    // In front of the dialog under every window manager; it keeps a taskbar button of its own.
+    Form2 form2(this);
     form2.exec();
 }
 
@@ -215,19 +251,20 @@ void FrmSet::Drive1_Change()
 {
     const QString remembered = volumeHolding(mDir1->path(), mDrive1->roots());
     const QString chosen = mDrive1->drive();
-    const QString reason = mDir1->setPath(mFolderOnVolume.value(chosen, chosen));
-    if (reason.isEmpty())
-        return;
-    showError(reason);
-    // A change of its own: it reopens the folder still open, and fails at most once more,
-    // as choosing the same volume again changes nothing.
-    mDrive1->setDrive(remembered);
+    mDir1->setPath(
+        mFolderOnVolume.value(chosen, chosen), [this, remembered](const QString &reason) {
+            showError(reason);
+            // A change of its own: it reopens the folder still open, and fails at most once more,
+            // as choosing the same volume again changes nothing.
+            mDrive1->setDrive(remembered);
+        });
 }
 
 void FrmSet::Dir1_Change()
 {
     const QString path = mDir1->path();
-    mFile1->setFolder(path);
+    // The folder list has read the folder's pictures already.
+    mFile1->setFolder(path, mDir1->files());
     const QString volume = volumeHolding(path, mDrive1->roots());
     mFolderOnVolume.insert(volume, path);
     // The drive list follows a folder opened on another volume; that is no drive change.
@@ -237,24 +274,35 @@ void FrmSet::Dir1_Change()
 
 void FrmSet::File1_Click()
 {
-    mLabel1->setText(joinFolderAndName(mFile1->folder(), mFile1->fileName()));
-    mImage1->loadPicture(mLabel1->text());
+    const QString path = joinFolderAndName(mFile1->folder(), mFile1->fileName());
+    // The settings file holds the path on one line; saved, a line break would cut it.
+    if (path.contains(u'\r') || path.contains(u'\n')) {
+        showError(
+            QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path);
+        return;
+    }
+    mLabel1->setText(path);
+    mImage1->loadPicture(path);
 }
 
 bool FrmSet::save()
 {
     mSpeechLine = mText1->text();
     mPicturePath = mLabel1->text();
-    const settings::WriteResult written = settings::writeSettingsFile(
-        settings::settingsFilePath(mProgramFolder), { mSpeechLine, mPicturePath });
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    const settings::WriteResult written
+        = settings::writeSettingsFile(file, { mSpeechLine, mPicturePath });
     if (!written.ok)
-        showError(written.reason);
+        showError(platform::errorText(written.error, file));
     return written.ok;
 }
 
 void FrmSet::showError(const QString &reason)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), reason, QMessageBox::Ok, this);
+    // A path or the system's words, never markup.
+    box.setTextFormat(Qt::PlainText);
+    addTitleBar(box);
     box.exec();
 }
 

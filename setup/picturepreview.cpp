@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "picturepreview.h"
 
-#include "framereader.h"
-#include "platform.h"
+#include "previewdecode.h"
 
-#include <QFile>
 #include <QPainter>
 
+#include <chrono>
 #include <utility>
 
 namespace setup {
@@ -21,29 +20,71 @@ PicturePreview::PicturePreview(QWidget *parent)
     // Each frame for its own delay, not up to 5% less as a coarse timer would.
     mFrameTimer.setTimerType(Qt::PreciseTimer);
     connect(&mFrameTimer, &QTimer::timeout, this, &PicturePreview::showNextFrame);
+    connect(&mDecode, &QFutureWatcherBase::finished, this, &PicturePreview::showDecoded);
+    connect(&mGivenUpEnd, &QFutureWatcherBase::finished, this, &PicturePreview::startBehindGivenUp);
+    connect(&mNextFrame, &QFutureWatcherBase::finished, this, &PicturePreview::takeNextFrame);
 }
 
-PicturePreview::~PicturePreview() = default;
-
-bool PicturePreview::loadPicture(const QString &path)
+void PicturePreview::loadPicture(const QString &path)
 {
+    if (mDecoding && path == mPath)
+        return;
+    setAccessibleDescription(path);
     mFrameTimer.stop();
     mFrames.reset();
+    mReadyFrame.reset();
     mPicture = {};
-    auto file = std::make_unique<QFile>(path);
-    // A FIFO would block the reader for good; only a regular file is read.
-    if (platform::openRegularFile(*file)) {
-        auto frames = std::make_unique<display::FrameReader>(std::move(file),
-            display::FrameReader::Fit::Stretched,
-            (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
-        showFrame(frames->read());
-        if (frames->isAnimated()) {
-            mFrameTimer.start(frames->delay());
-            mFrames = std::move(frames);
+    update(contentsRect());
+    // The decode of the picture asked for before, if still under way, gives up.
+    if (mDecoding && !mWaitingBehind)
+        mGivenUp.insert(mPath, mDecode.future());
+    mWanted.reset();
+    mGivenUp.removeIf([](const auto &decode) { return decode.value().isFinished(); });
+    mPath = path;
+    mDecoding = true;
+    const auto givenUp = mGivenUp.constFind(path);
+    mWaitingBehind = givenUp != mGivenUp.constEnd();
+    if (mWaitingBehind)
+        mGivenUpEnd.setFuture(*givenUp);
+    else
+        startDecode();
+}
+
+void PicturePreview::startDecode()
+{
+    PreviewDecode decode
+        = startPreviewDecode(mPath, (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
+    mWanted = std::move(decode.wanted);
+    mDecode.setFuture(decode.picture);
+}
+
+void PicturePreview::startBehindGivenUp()
+{
+    if (!mWaitingBehind || !mGivenUpEnd.future().isFinished())
+        return;
+    mWaitingBehind = false;
+    mGivenUp.remove(mPath);
+    startDecode();
+}
+
+void PicturePreview::showDecoded()
+{
+    // Only the decode of the picture last asked for counts.
+    if (!mDecoding || mWaitingBehind || !mDecode.future().isFinished())
+        return;
+    mDecoding = false;
+    QFuture<display::Picture> decode = mDecode.future();
+    if (decode.resultCount() > 0) {
+        // Taken out, so that the preview's share of an animation's feed is the only one.
+        display::Picture first = decode.takeResult();
+        showFrame(std::move(first.image));
+        mFrames = std::move(first.frames);
+        if (mFrames) {
+            mFrameTimer.start(first.delay);
+            askForNextFrame();
         }
     }
-    update();
-    return !mPicture.isNull();
+    emit decoded();
 }
 
 void PicturePreview::showFrame(QImage frame)
@@ -53,16 +94,38 @@ void PicturePreview::showFrame(QImage frame)
     update(contentsRect());
 }
 
-void PicturePreview::showNextFrame()
+void PicturePreview::askForNextFrame()
 {
-    QImage frame = mFrames->read();
-    // After the last play the last frame stays, as in a web browser.
-    if (frame.isNull()) {
+    // Handed over as soon as it is decoded; the timer says when it shows.
+    mNextFrame.setFuture(mFrames->next(std::chrono::steady_clock::now()));
+}
+
+void PicturePreview::takeNextFrame()
+{
+    if (!mFrames || !mNextFrame.future().isFinished())
+        return;
+    if (mNextFrame.future().resultCount() == 0) {
         mFrames.reset();
         return;
     }
-    showFrame(std::move(frame));
-    mFrameTimer.start(mFrames->delay());
+    mReadyFrame = mNextFrame.result();
+    showNextFrame();
+}
+
+void PicturePreview::showNextFrame()
+{
+    if (mFrameTimer.isActive() || !mReadyFrame)
+        return;
+    display::FrameFeed::Frame frame = std::move(*mReadyFrame);
+    mReadyFrame.reset();
+    // After the last play the last frame stays, as in a web browser.
+    if (frame.image.isNull()) {
+        mFrames.reset();
+        return;
+    }
+    showFrame(std::move(frame.image));
+    mFrameTimer.start(frame.delay);
+    askForNextFrame();
 }
 
 void PicturePreview::paintEvent(QPaintEvent *event)

@@ -1,49 +1,77 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "framefeed.h"
+#include "pictureload.h"
+
 #include <QFrame>
+#include <QFutureWatcher>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTimer>
 
 #include <memory>
-
-namespace display {
-class FrameReader;
-}
+#include <optional>
 
 namespace setup {
 
 // The picture preview: a single-line border around a picture stretched to fill the whole box,
 // proportions not kept. Photos show upright as their orientation tag says; an animated picture
-// plays; transparent parts show what lies behind the box. It takes no focus.
+// plays; transparent parts show what lies behind the box. It takes no focus. Pictures are
+// decoded on threads of their own, so none ever holds the dialog up, whatever its size or
+// wherever it lies.
 class PicturePreview : public QFrame
 {
     Q_OBJECT
 
 public:
     explicit PicturePreview(QWidget *parent = nullptr);
-    ~PicturePreview() override;
 
-    // Shows the picture in the regular file at path, its format told by its content, decoded
-    // at the size it is shown at, so a huge photo costs no more than a small one; an animated
-    // one plays from its first frame, each frame decoded when it is due. Shows nothing when
-    // path names no picture that can be read. Returns whether a picture shows.
-    bool loadPicture(const QString &path);
+    // Starts showing the picture in the regular file at path, its format told by its content,
+    // and returns at once: the box is empty until the picture is decoded, at the size it is
+    // shown at, so a huge photo costs no more than a small one. An animated one then plays from
+    // its first frame, each frame decoded ahead of the moment it is due. A later call gives up
+    // the decode of this one. Nothing shows when path names no picture that can be read.
+    void loadPicture(const QString &path);
+
+    // Whether the picture last asked for is still being decoded.
+    [[nodiscard]] bool isDecoding() const { return mDecoding; }
 
     // What shows now: at the size of the box inside the border (in device pixels), or null.
     [[nodiscard]] QImage picture() const { return mPicture; }
+
+signals:
+    // The picture last asked for is decoded: picture() shows it, or is null if there was none.
+    void decoded();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void startDecode();
+    void startBehindGivenUp();
+    void showDecoded();
     void showFrame(QImage frame);
+    void askForNextFrame();
+    void takeNextFrame();
     void showNextFrame();
 
     QImage mPicture;
-    std::unique_ptr<display::FrameReader> mFrames; // while an animation plays
-    QTimer mFrameTimer;
+    QString mPath; // of the picture last asked for
+    std::shared_ptr<void> mWanted; // of its decode, its later frames included
+    QFutureWatcher<display::Picture> mDecode;
+    bool mDecoding = false;
+    // Decodes given up while still under way, by path. A file is not read again while a decode
+    // of it runs: a read that hangs keeps its page locked, and a second reader of that page
+    // could not even be killed, nor its process end.
+    QHash<QString, QFuture<display::Picture>> mGivenUp;
+    QFutureWatcher<display::Picture> mGivenUpEnd; // of the one the picture asked for waits behind
+    bool mWaitingBehind = false;
+    std::shared_ptr<display::FrameFeed> mFrames; // while an animation plays
+    QFutureWatcher<display::FrameFeed::Frame> mNextFrame;
+    std::optional<display::FrameFeed::Frame> mReadyFrame; // decoded, waiting for its moment
+    QTimer mFrameTimer; // runs while the frame on show is due to stay
 };
 
 } // namespace setup

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "form1.h"
@@ -115,6 +116,8 @@ private slots:
     void shouldEndOnTimeWhateverTheGifHolds_data();
     void shouldEndOnTimeWhateverTheGifHolds();
     void shouldDrawOnePicturePixelPerDevicePixel();
+    void shouldShowALatePictureTheMomentItComes_data();
+    void shouldShowALatePictureTheMomentItComes();
 
 private:
     void writeSettings(const QString &speechLine, const QString &picturePath);
@@ -552,6 +555,62 @@ void Form1Test::shouldDrawOnePicturePixelPerDevicePixel()
             unlikeTheirBlock += frame.pixel(x, y) != frame.pixel(x & ~1, y & ~1);
     }
     QVERIFY2(unlikeTheirBlock > ink.width(), qPrintable(QString::number(unlikeTheirBlock)));
+}
+
+void Form1Test::shouldShowALatePictureTheMomentItComes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lateMs"); // after the first frame; -1: never
+    QTest::addColumn<QList<QColor>>("colours"); // what shows from then on, in turn
+
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QTest::newRow("a still picture, 100 ms late")
+        << encoded(red, "PNG") << 100 << QList<QColor> { Qt::red };
+    QTest::newRow("an animated picture, 100 ms late: it plays")
+        << testpictures::animatedGif(
+               QSize(40, 30), { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 10 } })
+        << 100 << QList<QColor> { Qt::red, Qt::green, Qt::red };
+    QTest::newRow("a picture that never comes") << encoded(red, "PNG") << -1 << QList<QColor>();
+}
+
+void Form1Test::shouldShowALatePictureTheMomentItComes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lateMs);
+    QFETCH(QList<QColor>, colours);
+    testpictures::DecodeGate gate;
+    gate.hold(u"late.png"_s);
+    writeSettings(QString(), writePicture(*mDir, u"late.png"_s, bytes));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    QSignalSpy ended(&form, &Form1::endRequested);
+    QElapsedTimer clock;
+    clock.start();
+
+    form.loadAndShow();
+    const qint64 shownAt = clock.elapsed();
+    QVERIFY2(shownAt >= 1995 && shownAt <= 2600, qPrintable(QString::number(shownAt)));
+    QCOMPARE(form.renderFrame().pixelColor(20, 15), QColor(Qt::black));
+
+    if (lateMs >= 0) {
+        QTest::qWait(lateMs);
+        gate.letGo(u"late.png"_s);
+        const QList<ColourChange> changes = watchColours(form, QPoint(20, 15), 400);
+        const QString seen = testpictures::describe(changes);
+        // The first change is the picture coming; all of it before the end.
+        QVERIFY2(changes.size() > colours.size(), qPrintable(seen));
+        QVERIFY2(changes[1].atMs <= 250, qPrintable(seen));
+        for (qsizetype i = 0; i < colours.size(); ++i)
+            QVERIFY2(changes[i + 1].colour == colours[i], qPrintable(seen));
+        QCOMPARE(ended.count(), 0);
+    }
+
+    // The 3000 ms still count from the load.
+    QVERIFY(ended.count() > 0 || ended.wait(3000));
+    const qint64 endedAt = clock.elapsed();
+    QVERIFY2(endedAt >= 2995 && endedAt <= 4500, qPrintable(QString::number(endedAt)));
+    if (lateMs < 0)
+        QCOMPARE(form.renderFrame().pixelColor(20, 15), QColor(Qt::black));
 }
 
 QTEST_MAIN(Form1Test)

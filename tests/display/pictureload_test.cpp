@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,21 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Gradients under noise, so that the decoder smooths and rounds as it does for a photo.
-QImage photo(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < size.height(); ++y) {
-        for (int x = 0; x < size.width(); ++x) {
-            image.setPixel(x, y,
-                qRgb((x * 255 / size.width() + random.bounded(40)) & 0xff,
-                    (y * 255 / size.height() + random.bounded(40)) & 0xff, random.bounded(256)));
-        }
-    }
-    return image;
-}
 
 enum class Scan { Sequential, Progressive };
 
@@ -79,21 +63,6 @@ QByteArray cmykJpeg(QSize size)
     return bytes;
 }
 
-// What Qt's own reader shows of bytes within visible (its first frame, upright), in the formats
-// the screen draws.
-QImage shownByQt(const QByteArray &bytes, QSize visible)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    return image.copy(QRect(QPoint(0, 0), visible).intersected(image.rect()))
-        .convertToFormat(
-            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-}
-
 display::Picture decoded(const QString &path, QSize visible)
 {
     std::future<display::Picture> picture = display::startPictureDecode(path, visible);
@@ -121,7 +90,7 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
     QTest::addColumn<QSize>("visible");
 
     // 173 x 91 is no whole number of the 16 x 16 blocks that 4:2:0 JPEG is made of.
-    const QImage picture = photo(QSize(173, 91));
+    const QImage picture = testpictures::photo(QSize(173, 91));
     const QByteArray plain = jpeg(picture);
     QTest::newRow("JPEG within the screen: all of it") << plain << QSize(500, 500);
     QTest::newRow("JPEG cropped inside a block") << plain << QSize(61, 40);
@@ -166,7 +135,7 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes()
     QVERIFY(dir.isValid());
     const QImage image
         = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), visible).image;
-    const QImage expected = shownByQt(bytes, visible);
+    const QImage expected = testpictures::shownByQt(bytes, visible);
     QCOMPARE(image.size(), expected.size());
     QCOMPARE(image.format(), expected.format());
     QVERIFY(image == expected);
@@ -183,7 +152,7 @@ void PictureLoadTest::shouldFeedTheFramesOfAnAnimatedPictureOnly_data()
         << testpictures::animatedGif(QSize(30, 20), frames, std::nullopt) << true;
     QTest::newRow("GIF of one frame")
         << testpictures::animatedGif(QSize(30, 20), frames.mid(0, 1)) << false;
-    QTest::newRow("JPEG") << jpeg(photo(QSize(30, 20))) << false;
+    QTest::newRow("JPEG") << jpeg(testpictures::photo(QSize(30, 20))) << false;
 }
 
 void PictureLoadTest::shouldFeedTheFramesOfAnAnimatedPictureOnly()

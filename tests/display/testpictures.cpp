@@ -5,11 +5,14 @@
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 
 namespace testpictures {
 
@@ -29,13 +32,14 @@ constexpr char clearCode = char(128);
 constexpr char endCode = char(129);
 constexpr int literalsPerClear = 125;
 
-QByteArray frameData(int pixels, int colourIndex)
+// LZW data of the indexes, each a code of its own.
+QByteArray frameData(const QByteArray &indexes)
 {
     QByteArray codes;
-    for (int i = 0; i < pixels; ++i) {
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
         if (i % literalsPerClear == 0)
             codes.append(clearCode);
-        codes.append(char(colourIndex));
+        codes.append(indexes[i]);
     }
     codes.append(endCode);
     QByteArray blocks;
@@ -61,6 +65,33 @@ QImage quarters(QSize size)
     painter.fillRect(0, h, w, size.height() - h, Qt::blue);
     painter.fillRect(w, h, size.width() - w, size.height() - h, Qt::yellow);
     return image;
+}
+
+QImage photo(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y,
+                qRgb((x * 255 / size.width() + random.bounded(40)) & 0xff,
+                    (y * 255 / size.height() + random.bounded(40)) & 0xff, random.bounded(256)));
+        }
+    }
+    return image;
+}
+
+QImage shownByQt(const QByteArray &bytes, QSize visible)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    return image.copy(QRect(QPoint(0, 0), visible).intersected(image.rect()))
+        .convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 QString writePicture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes)
@@ -148,8 +179,56 @@ QByteArray animatedGif(QSize size, const QList<GifFrame> &frames, std::optional<
         appendU16(gif, size.height());
         gif.append('\0');
         gif.append('\x07');
-        gif.append(frameData(size.width() * size.height(), int(colours.indexOf(frame.colour))));
+        gif.append(frameData(QByteArray(
+            qsizetype(size.width()) * size.height(), char(colours.indexOf(frame.colour)))));
     }
+    gif.append(';');
+    return gif;
+}
+
+QByteArray stillGif(const QImage &indexed, bool interlaced, int transparent)
+{
+    Q_ASSERT(indexed.format() == QImage::Format_Indexed8 && indexed.colorCount() <= colourCount);
+    const QSize size = indexed.size();
+    QByteArray gif("GIF89a");
+    appendU16(gif, size.width());
+    appendU16(gif, size.height());
+    gif.append(char(0xf6));
+    gif.append('\0');
+    gif.append('\0');
+    for (int i = 0; i < colourCount; ++i) {
+        const QRgb colour = i < indexed.colorCount() ? indexed.color(i) : qRgb(0, 0, 0);
+        gif.append(char(qRed(colour)));
+        gif.append(char(qGreen(colour)));
+        gif.append(char(qBlue(colour)));
+    }
+    if (transparent >= 0) {
+        gif.append("\x21\xf9\x04\x01\0\0", 6);
+        gif.append(char(transparent));
+        gif.append('\0');
+    }
+    gif.append(',');
+    appendU16(gif, 0);
+    appendU16(gif, 0);
+    appendU16(gif, size.width());
+    appendU16(gif, size.height());
+    gif.append(interlaced ? '\x40' : '\0');
+    gif.append('\x07');
+    QList<int> rows;
+    if (interlaced) {
+        for (const auto &[first, every] :
+            { std::pair(0, 8), std::pair(4, 8), std::pair(2, 4), std::pair(1, 2) }) {
+            for (int y = first; y < size.height(); y += every)
+                rows.append(y);
+        }
+    } else {
+        for (int y = 0; y < size.height(); ++y)
+            rows.append(y);
+    }
+    QByteArray indexes;
+    for (int y : rows)
+        indexes.append(reinterpret_cast<const char *>(indexed.constScanLine(y)), size.width());
+    gif.append(frameData(indexes));
     gif.append(';');
     return gif;
 }

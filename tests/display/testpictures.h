@@ -22,6 +22,13 @@ namespace testpictures {
 // or flipped shows it.
 [[nodiscard]] QImage quarters(QSize size);
 
+// Gradients under noise, so that a decoder smooths and rounds as it does for a photo.
+[[nodiscard]] QImage photo(QSize size);
+
+// What Qt's own reader shows of bytes within visible (its first frame, upright, cropped to the
+// rectangle of that size at its top-left corner), in the formats the screen draws.
+[[nodiscard]] QImage shownByQt(const QByteArray &bytes, QSize visible);
+
 // Writes bytes into the file name in folder and gives its path; the test ends at once if it
 // cannot.
 QString writePicture(const QTemporaryDir &folder, const QString &name, const QByteArray &bytes);
@@ -48,6 +55,10 @@ struct GifFrame
 // coded without compressing anything, every code a byte.
 [[nodiscard]] QByteArray animatedGif(
     QSize size, const QList<GifFrame> &frames, std::optional<int> loops = 0);
+
+// A GIF of one frame holding indexed (Format_Indexed8, at most 128 colours), its rows stored in
+// the order of interlacing where asked; transparent is the index that shows nothing, or -1.
+[[nodiscard]] QByteArray stillGif(const QImage &indexed, bool interlaced, int transparent = -1);
 
 struct ColourChange
 {

@@ -9,6 +9,7 @@ set -euo pipefail
 e2e_passed=0
 e2e_failed=0
 e2e_xvfb_pid=
+e2e_hung_fs_pid=
 
 # e2e_init PREFIX WORKDIR: sets E2E_PREFIX and an empty E2E_WORK; stops the X server on exit.
 e2e_init() {
@@ -18,7 +19,70 @@ e2e_init() {
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK"
     E2E_WORK=$(cd "$E2E_WORK" && pwd)
-    trap e2e_stop_xvfb EXIT
+    trap 'e2e_stop_xvfb; e2e_unmount_hung_fs' EXIT
+}
+
+# e2e_own_mounts "$@": runs the calling script again in a mount namespace of its own, so the
+# file systems it mounts are seen by it and its programs alone and go with them. Call it first.
+# Exits 77 (skipped) without root, /dev/fuse, unshare or python3-fusepy, which hung_fs.py needs.
+e2e_own_mounts() {
+    [[ -z ${E2E_OWN_MOUNTS:-} ]] || return 0
+    if ((EUID != 0)) || [[ ! -c /dev/fuse ]] || ! command -v unshare >/dev/null ||
+        ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+        echo "skipped: needs root, /dev/fuse, unshare and python3-fusepy"
+        exit 77
+    fi
+    exec unshare --mount --propagation private env E2E_OWN_MOUNTS=1 bash "$0" "$@"
+}
+
+# e2e_mount_hung_fs DIR [reads]: mounts at DIR (made if missing; a full path) hung_fs.py, a file
+# system that never answers (with "reads", one whose files' reads alone never return), and waits
+# until it is mounted; unmounted on exit. Needs e2e_own_mounts.
+e2e_mount_hung_fs() {
+    mkdir -p "$1"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/hung_fs.py" "$@" 2>"$E2E_WORK/hung_fs.log" &
+    e2e_hung_fs_pid=$!
+    e2e_hung_fs_dir=$1
+    local deadline=$(($(e2e_now_ms) + 10000))
+    until grep -q " $1 " /proc/self/mountinfo; do
+        if (($(e2e_now_ms) > deadline)) || ! kill -0 "$e2e_hung_fs_pid" 2>/dev/null; then
+            echo "the hung file system did not mount:" >&2
+            cat "$E2E_WORK/hung_fs.log" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
+# e2e_init_with_hung_reads PREFIX WORKDIR: e2e_init in a mount namespace of the script's own,
+# with an X server (1280x720) and at E2E_WORK/share a file system whose reads never return.
+e2e_init_with_hung_reads() {
+    e2e_own_mounts "$@"
+    e2e_init "$@"
+    e2e_start_xvfb 1280x720
+    e2e_mount_hung_fs "$E2E_WORK/share" reads
+}
+
+# Killing the file system fails the reads that still wait, so nothing outlives the test.
+e2e_unmount_hung_fs() {
+    if [[ -n $e2e_hung_fs_pid ]]; then
+        kill -9 "$e2e_hung_fs_pid" 2>/dev/null || true
+        wait "$e2e_hung_fs_pid" 2>/dev/null || true
+        umount -l "$e2e_hung_fs_dir" 2>/dev/null || true
+        e2e_hung_fs_pid=
+    fi
+}
+
+# e2e_waits_on_disk PID: whether a thread of the process PID, or of a child of it, waits on a
+# file system without being able to go on (state D), as a read of e2e_mount_hung_fs's file does.
+e2e_waits_on_disk() {
+    local pid task
+    for pid in "$1" $(pgrep -P "$1"); do
+        for task in /proc/"$pid"/task/*; do
+            grep -qs '^State:.D' "$task/status" && return 0
+        done
+    done
+    return 1
 }
 
 # e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no
@@ -209,10 +273,60 @@ e2e_check_ended_on_time() {
 e2e_finish() {
     echo "$e2e_passed passed, $e2e_failed failed"
     e2e_stop_xvfb
+    e2e_unmount_hung_fs
     if ((e2e_failed > 0)); then
         echo "screenshots and logs kept in $E2E_WORK"
         exit 1
     fi
     rm -rf "$E2E_WORK"
     exit 0
+}
+
+# e2e_long_line_settings CASE FILE PICTURE: kivo.dat at FILE with a speech line no program may
+# lay out or keep whole. CASE is one of
+#   gigabyte_no_line_end  1 GiB with no line end at all (sparse, so it is made at once);
+#   zero_width_spaces     10 MB of U+200B, which never fill a line, then PICTURE;
+#   line_feeds            10 MiB of LF, an ordinary character in a line, then PICTURE.
+e2e_long_line_settings() {
+    local file=$2 picture=$3
+    case $1 in
+        gigabyte_no_line_end) rm -f "$file" && truncate -s 1G "$file" ;;
+        zero_width_spaces)
+            { yes $'\xe2\x80\x8b' | tr -d '\n' | head -c $((3 * 3495253)) || true
+              printf '\r\n%s\r\n' "$picture"; } >"$file" ;;
+        line_feeds)
+            { head -c 10485760 /dev/zero | tr '\0' '\n'; printf '\r\n%s\r\n' "$picture"; } >"$file" ;;
+        *) echo "e2e_long_line_settings: no case $1" >&2; return 2 ;;
+    esac
+}
+
+# e2e_measure_start COMMAND...: starts COMMAND in the background under /usr/bin/time (killed
+# after 10 s). Sets E2E_PID and E2E_STARTED_MS.
+e2e_measure_start() {
+    E2E_STARTED_MS=$(e2e_now_ms)
+    /usr/bin/time -f '%M' -o "$E2E_WORK/peak-kb" timeout -k 2 10 "$@" \
+        >>"$E2E_WORK/measured.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_measure_wait: waits for the command of e2e_measure_start. Sets E2E_EXIT, E2E_ELAPSED_MS
+# (start to end) and E2E_PEAK_MB (its peak resident memory).
+e2e_measure_wait() {
+    E2E_EXIT=0
+    wait "$E2E_PID" || E2E_EXIT=$?
+    E2E_ELAPSED_MS=$(($(e2e_now_ms) - E2E_STARTED_MS))
+    E2E_PEAK_MB=$(($(tail -n 1 "$E2E_WORK/peak-kb") / 1024))
+}
+
+# e2e_own_mount_namespace SCRIPT ARG...: from the top of a script that mounts file systems:
+# runs SCRIPT with its ARGs again, once, in a mount namespace of its own, where its mounts stay
+# unseen by anything else and go with it. Mounting needs root: without it the script is
+# skipped (exit 77).
+e2e_own_mount_namespace() {
+    [[ -z ${KIVO_MOUNT_NAMESPACE:-} ]] || return 0
+    if ((EUID != 0)); then
+        echo "skipped: mounting a file system needs root"
+        exit 77
+    fi
+    KIVO_MOUNT_NAMESPACE=1 exec unshare --mount --propagation private bash "$@"
 }

@@ -76,8 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(readByteByByte(bytes) == read, "one byte at a time reads the same");
     require(!read.speechLine.contains(u'\r') && !read.picturePath.contains(u'\r'),
         "no value holds a CR");
-    require(settings::parseSettings(settings::serializeSettings(read)) == read,
-        "what was read, written and read again stays the same");
+    const QByteArray written = settings::serializeSettings(read);
+    require(written.count('\r') == 2 && written.count('\n') == 2 && written.endsWith("\r\n"),
+        "a serialized value holds no CR or LF");
+    require(settings::parseSettings(written)
+            == Settings { settings::lineBreaksAsSpaces(read.speechLine),
+                settings::lineBreaksAsSpaces(read.picturePath) },
+        "what was read, written and read again stays the same, line breaks made spaces");
+    require(read.speechLine.size() <= settings::SettingsReader::maxLineBytes
+            && read.picturePath.size() <= settings::SettingsReader::maxLineBytes,
+        "no value is longer than the line cap");
 
     checkResolved(read.picturePath);
     checkResolved(read.speechLine);

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "picturepath.h"
+#include "platform.h"
 #include "settingsfile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +37,130 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+constexpr uid_t nobody = 65534;
+
+struct stat statusOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+enum class Fault { None, DiskFull, SizeLimit, ReadOnly };
+
+// Whether nobody or root owns the program folder and kivo.dat, and the file's mode. The saves
+// run as nobody, as root passes every permission check.
+struct Owners
+{
+    bool folderNobody = false;
+    bool fileNobody = false;
+    int fileMode = 0644;
+};
+
+// The effective user for the scope: the permission checks of file calls are then that user's.
+class ActingAs
+{
+public:
+    explicit ActingAs(uid_t user) { QCOMPARE(::seteuid(user), 0); }
+    ~ActingAs() { (void)::seteuid(0); }
+    ActingAs(const ActingAs &) = delete;
+    ActingAs &operator=(const ActingAs &) = delete;
+};
+
+// The process's file size limit (ulimit -f) for the scope.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mBefore);
+        const rlimit limit { bytes, mBefore.rlim_max };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &mBefore); }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit mBefore {};
+};
+
+// A program folder on a 64 KiB tmpfs of the test's own, mounted in a mount namespace of the
+// process's own, so nothing outside ever sees it and nothing stays mounted after the process.
+// Needs root; isMounted() says whether it worked.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        static const bool ownNamespace = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mMounted = ownNamespace
+            && ::mount("tmpfs", mountPoint().constData(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    }
+    ~ScratchFolder()
+    {
+        if (mMounted)
+            ::umount2(mountPoint().constData(), MNT_DETACH);
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+
+    [[nodiscard]] bool isMounted() const { return mMounted; }
+
+    // Makes the program folder with kivo.dat holding bytes, owned as given; the folder's mode
+    // is 0755, so only its owner may add files. Returns kivo.dat's path.
+    QString prepare(const Owners &owners, const QByteArray &bytes)
+    {
+        QString path = settings::settingsFilePath(folder());
+        if (!QDir(mRoot.path()).mkdir(u"prog"_s))
+            return {};
+        writeAll(path, bytes);
+        ::chmod(QFile::encodeName(path).constData(), mode_t(owners.fileMode));
+        if (owners.folderNobody)
+            ::chown(QFile::encodeName(folder()).constData(), nobody, nobody);
+        if (owners.fileNobody)
+            ::chown(QFile::encodeName(path).constData(), nobody, nobody);
+        return path;
+    }
+
+    // Takes every free block of the file system.
+    void fill()
+    {
+        QFile filler(mRoot.filePath(u"filler"_s));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) { }
+    }
+
+    [[nodiscard]] bool remountReadOnly()
+    {
+        return ::mount(nullptr, mountPoint().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr)
+            == 0;
+    }
+
+    // Every name in the program folder, hidden ones included.
+    [[nodiscard]] QStringList entries() const
+    {
+        return QDir(folder()).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    [[nodiscard]] QString folder() const { return mRoot.filePath(u"prog"_s); }
+    [[nodiscard]] QByteArray mountPoint() const { return QFile::encodeName(mRoot.path()); }
+
+    QTemporaryDir mRoot;
+    bool mMounted = false;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Settings)
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Owners)
 
 class SettingsFileTest : public QObject
 {
@@ -39,12 +170,20 @@ private slots:
     void shouldSplitLinesByTheReadingRules_data();
     void shouldSplitLinesByTheReadingRules();
     void shouldGiveTheSameValuesWhateverTheChunking();
+    void shouldCutALongLineAndStillFindEveryLineEnd_data();
+    void shouldCutALongLineAndStillFindEveryLineEnd();
+    void shouldReadASparseFileAsItsBytes_data();
+    void shouldReadASparseFileAsItsBytes();
     void shouldWriteExactBytes_data();
     void shouldWriteExactBytes();
     void shouldReadBackWhatWasWritten();
     void shouldReadEmptyValuesFromWhatIsNoRegularFile();
     void shouldReplaceALongerFileWhole();
-    void shouldKeepTheOldFileWhenTheFolderIsReadOnly();
+    void shouldKeepTheOldBytesWhenASaveFails_data();
+    void shouldKeepTheOldBytesWhenASaveFails();
+    void shouldWriteInPlaceWhereTheFolderTakesNoNewFile();
+    void shouldKeepPermissionsAndLeaveNothingBehind();
+    void shouldNameNoFileWithANul();
     void shouldPlaceTheFileInTheProgramFolder_data();
     void shouldPlaceTheFileInTheProgramFolder();
     void shouldResolvePicturePaths_data();
@@ -111,6 +250,71 @@ void SettingsFileTest::shouldGiveTheSameValuesWhateverTheChunking()
     QCOMPARE(whole, (Settings { u"朝"_s, u"/p/写.jpg"_s }));
 }
 
+void SettingsFileTest::shouldCutALongLineAndStillFindEveryLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Settings>("read");
+
+    const qsizetype cap = settings::SettingsReader::maxLineBytes;
+    const QByteArray full(cap, 'x');
+    QTest::newRow("a line of the cap stays whole") << full + "\r\n/p\r\n"
+                                                   << Settings { QString(cap, u'x'), u"/p"_s };
+    QTest::newRow("a longer line is cut; the next line is still the picture path") << full
+            + "yyy\r\n/p\r\n" << Settings { QString(cap, u'x'), u"/p"_s };
+    QTest::newRow("a character across the cap goes whole") << full.first(cap - 1)
+            + "あ\r\n/p\r\n" << Settings { QString(cap - 1, u'x'), u"/p"_s };
+    QTest::newRow("the last line wins after a cut one")
+        << "s\r\n" + QByteArray(3 * cap, 'y') + "\r\n/last" << Settings { u"s"_s, u"/last"_s };
+    QTest::newRow("a cut last line")
+        << "s\r\n/a\r" + full + "zz" << Settings { u"s"_s, QString(cap, u'x') };
+}
+
+void SettingsFileTest::shouldCutALongLineAndStillFindEveryLineEnd()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Settings, read);
+
+    const qsizetype cap = settings::SettingsReader::maxLineBytes;
+    for (const qsizetype chunk : { qsizetype(7), cap - 1, cap, cap + 1, bytes.size() }) {
+        settings::SettingsReader reader;
+        for (qsizetype at = 0; at < bytes.size(); at += chunk)
+            reader.feed(QByteArrayView(bytes).sliced(at, std::min(chunk, bytes.size() - at)));
+        QCOMPARE(reader.finish(), read);
+    }
+}
+
+void SettingsFileTest::shouldReadASparseFileAsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray full(settings::SettingsReader::maxLineBytes + 10, 'x');
+    QTest::newRow("a hole in a full line") << "s\r\n" + full << QByteArray("tail\r\n/pic\r\n");
+    QTest::newRow("a hole that starts a line") << QByteArray("s\r\n/a\r") << QByteArray("\n/p");
+    QTest::newRow("a hole to the end") << "s\r\n" + full << QByteArray();
+    QTest::newRow("a hole in a short line") << QByteArray("s\r\nab") << QByteArray("c\r\n");
+}
+
+void SettingsFileTest::shouldReadASparseFileAsItsBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    // The hole reads as zero bytes, which the reader takes like any others.
+    const qint64 hole = qint64(8) * 1024 * 1024;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"kivo.dat"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(before), before.size());
+    QVERIFY(file.resize(before.size() + hole));
+    QVERIFY(file.seek(before.size() + hole));
+    QCOMPARE(file.write(after), after.size());
+    file.close();
+    QCOMPARE(settings::readSettingsFile(path),
+        settings::parseSettings(before + QByteArray(hole, '\0') + after));
+}
+
 void SettingsFileTest::shouldWriteExactBytes_data()
 {
     QTest::addColumn<QString>("speech");
@@ -121,6 +325,8 @@ void SettingsFileTest::shouldWriteExactBytes_data()
     QTest::newRow("values unchanged, CR LF after each")
         << u" Hello & bye "_s << u"/home/u/a b.jpg"_s
         << QByteArray(" Hello & bye \r\n/home/u/a b.jpg\r\n");
+    QTest::newRow("line breaks in a value become spaces")
+        << u"a\r\nb\rc\nd"_s << u"/p/\n.jpg"_s << QByteArray("a b c d\r\n/p/ .jpg\r\n");
     QTest::newRow("UTF-8, no byte-order mark")
         << u"良い一日を"_s << u"/写真/朝.jpg"_s << QByteArray("良い一日を\r\n/写真/朝.jpg\r\n");
 }
@@ -184,28 +390,103 @@ void SettingsFileTest::shouldReplaceALongerFileWhole()
     QCOMPARE(readAll(path), QByteArray("a\r\nb\r\n"));
 }
 
-void SettingsFileTest::shouldKeepTheOldFileWhenTheFolderIsReadOnly()
+void SettingsFileTest::shouldKeepTheOldBytesWhenASaveFails_data()
 {
-    if (::geteuid() == 0) {
-        // Root writes into any folder: let an ordinary user try it for real.
-        const int exitCode = QProcess::execute(u"runuser"_s,
-            { u"-u"_s, u"nobody"_s, u"--"_s, QCoreApplication::applicationFilePath(),
-                QString::fromLatin1(QTest::currentTestFunction()) });
-        QCOMPARE(exitCode, 0);
-        return;
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<Owners>("owners");
+    QTest::addColumn<int>("error");
+
+    const Owners ours { true, true, 0644 };
+    QTest::newRow("full disk") << Fault::DiskFull << ours << ENOSPC;
+    QTest::newRow("file size limit") << Fault::SizeLimit << ours << EFBIG;
+    QTest::newRow("read-only file system") << Fault::ReadOnly << ours << EROFS;
+    QTest::newRow("read-only file in a folder the user may write")
+        << Fault::None << Owners { true, true, 0444 } << EACCES;
+    QTest::newRow("locked folder, file the user may not write")
+        << Fault::None << Owners { false, false, 0644 } << EACCES;
+    QTest::newRow("locked folder, writable file, full disk")
+        << Fault::DiskFull << Owners { false, true, 0644 } << ENOSPC;
+    QTest::newRow("locked folder, writable file, file size limit")
+        << Fault::SizeLimit << Owners { false, true, 0644 } << EFBIG;
+}
+
+void SettingsFileTest::shouldKeepTheOldBytesWhenASaveFails()
+{
+    QFETCH(Fault, fault);
+    QFETCH(Owners, owners);
+    QFETCH(int, error);
+
+    ScratchFolder scratch;
+    if (!scratch.isMounted())
+        QSKIP("needs root, to mount a file system of its own");
+    const QByteArray old("old line\r\n/old.jpg\r\n");
+    const QString path = scratch.prepare(owners, old);
+    if (fault == Fault::DiskFull)
+        scratch.fill();
+    if (fault == Fault::ReadOnly)
+        QVERIFY(scratch.remountReadOnly());
+    settings::WriteResult result;
+    {
+        const ActingAs user(nobody);
+        const FileSizeLimit limit(fault == Fault::SizeLimit ? 8 : RLIM_INFINITY);
+        // More than a block, so that written in place too it needs room.
+        result = settings::writeSettingsFile(path, { QString(5000, u'n'), u"/new.jpg"_s });
     }
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.reason, qt_error_string(error));
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(scratch.entries(), QStringList { u"kivo.dat"_s });
+}
+
+void SettingsFileTest::shouldWriteInPlaceWhereTheFolderTakesNoNewFile()
+{
+    ScratchFolder scratch;
+    if (!scratch.isMounted())
+        QSKIP("needs root, to mount a file system of its own");
+    // Longer than the old file, then shorter: nothing of the old bytes may stay.
+    const QString path = scratch.prepare({ false, true, 0640 }, "old\r\n/o.jpg\r\n");
+    const ino_t inode = statusOf(path).st_ino;
+    const ActingAs user(nobody);
+    for (const Settings &values : { Settings { u"a longer line"_s, u"/a/longer/path.jpg"_s },
+             Settings { u"b"_s, u"/b.jpg"_s } }) {
+        const settings::WriteResult result = settings::writeSettingsFile(path, values);
+        QVERIFY2(result.ok, qPrintable(result.reason));
+        QCOMPARE(result.error, 0);
+        QCOMPARE(readAll(path), settings::serializeSettings(values));
+    }
+    QCOMPARE(statusOf(path).st_ino, inode);
+    QCOMPARE(statusOf(path).st_mode & 07777, 0640u);
+    QCOMPARE(scratch.entries(), QStringList { u"kivo.dat"_s });
+}
+
+void SettingsFileTest::shouldKeepPermissionsAndLeaveNothingBehind()
+{
     QTemporaryDir folder;
     const QString path = settings::settingsFilePath(folder.path());
-    writeAll(path, "old\r\n/old.jpg\r\n");
-    QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    writeAll(path, "old\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    // A leftover of a save that was killed before its rename is taken over, not piled on.
+    writeAll(folder.filePath(u".kivo.dat.new"_s), "half a sa");
+    QVERIFY(settings::writeSettingsFile(path, { u"a"_s, u"b"_s }).ok);
+    QCOMPARE(readAll(path), QByteArray("a\r\nb\r\n"));
+    QCOMPARE(statusOf(path).st_mode & 07777, 0600u);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList { u"kivo.dat"_s });
+}
 
-    const settings::WriteResult result
-        = settings::writeSettingsFile(path, { u"new"_s, u"/n.jpg"_s });
-    QFile::setPermissions(
-        folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+void SettingsFileTest::shouldNameNoFileWithANul()
+{
+    QTemporaryDir folder;
+    const QString cut = folder.filePath(u"pic.dat"_s);
+    writeAll(cut, "Hi\r\n");
+    const QString withNul = cut + QChar(u'\0') + u"junk"_s;
+    QCOMPARE(settings::readSettingsFile(withNul), Settings {});
+    const settings::WriteResult result = settings::writeSettingsFile(withNul, { u"x"_s, {} });
     QVERIFY(!result.ok);
-    QVERIFY(!result.reason.isEmpty());
-    QCOMPARE(readAll(path), QByteArray("old\r\n/old.jpg\r\n"));
+    QCOMPARE(readAll(cut), QByteArray("Hi\r\n"));
+    QCOMPARE(platform::fileSystemName(withNul), std::nullopt);
+    QCOMPARE(platform::fileSystemName(cut), std::optional(QFile::encodeName(cut)));
 }
 
 void SettingsFileTest::shouldPlaceTheFileInTheProgramFolder_data()

@@ -11,7 +11,7 @@ class ChooserLogicTest : public QObject
     Q_OBJECT
 
 private slots:
-    void matchesPatternList_data()
+    void patternList_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("patterns");
@@ -24,19 +24,26 @@ private slots:
         QTest::newRow("format not offered") << u"d.png"_s << pictures << false;
         QTest::newRow("last pattern of the list") << u"f.toe"_s << pictures << true;
         QTest::newRow("ending only inside the name") << u"x.gif.txt"_s << pictures << false;
+        QTest::newRow("two dots before the ending") << u"x..gif"_s << pictures << true;
+        QTest::newRow("a dot at the end") << u"x.gif."_s << pictures << false;
+        QTest::newRow("the ending alone") << u".gif"_s << pictures << true;
         QTest::newRow("no dot") << u"bmp"_s << pictures << false;
+        QTest::newRow("no extension") << u"README"_s << pictures << false;
         QTest::newRow("Japanese name") << u"写真.JPG"_s << pictures << true;
-        QTest::newRow("question mark is one character") << u"ab.x"_s << u"a?.x"_s << true;
-        QTest::newRow("question mark is not two") << u"abc.x"_s << u"a?.x"_s << false;
+        QTest::newRow("a whole name") << u"Thumbs.DB"_s << u"thumbs.db;*.x"_s << true;
+        QTest::newRow("a whole name is not an ending")
+            << u"my-thumbs.db"_s << u"thumbs.db"_s << false;
+        QTest::newRow("a question mark is itself") << u"ab.x"_s << u"*?.x"_s << false;
         QTest::newRow("empty patterns match nothing") << u"a"_s << u";;"_s << false;
+        QTest::newRow("a lone star matches all") << u"a"_s << u"*"_s << true;
     }
 
-    void matchesPatternList()
+    void patternList()
     {
         QFETCH(QString, name);
         QFETCH(QString, patterns);
         QFETCH(bool, matches);
-        QCOMPARE(setup::matchesPatternList(name, patterns), matches);
+        QCOMPARE(setup::PatternList(patterns).matches(name), matches);
     }
 
     void joinFolderAndName_data()
@@ -58,8 +65,25 @@ private slots:
 
     void sortedCaselessIgnoresCase()
     {
-        QCOMPARE(setup::sortedCaseless({ u"b.jpg"_s, u"B.jpg"_s, u"a.BMP"_s, u"C.gif"_s }),
-            QStringList({ u"a.BMP"_s, u"B.jpg"_s, u"b.jpg"_s, u"C.gif"_s }));
+        QCOMPARE(setup::sortedCaseless({ u"b.jpg"_s, u"B.jpg"_s, u"a.BMP"_s, u"C.gif"_s,
+                     u"_x.jpg"_s, u"Ä.jpg"_s, u"ä.jpg"_s, u"10.jpg"_s, u"9.jpg"_s }),
+            QStringList({ u"10.jpg"_s, u"9.jpg"_s, u"_x.jpg"_s, u"a.BMP"_s, u"B.jpg"_s, u"b.jpg"_s,
+                u"C.gif"_s, u"Ä.jpg"_s, u"ä.jpg"_s }));
+    }
+
+    // The sort folds each name once; its order must be the one a caseless comparison gives.
+    void sortedCaselessAgreesWithCaselessComparison()
+    {
+        QStringList names;
+        for (const char16_t first :
+            { u'a', u'A', u'Z', u'_', u'ß', u'Σ', u'σ', u'ς', u'İ', u'ı' }) {
+            for (const char16_t second : { u'b', u'B', u'[', u'é', u'É' })
+                names.append(QString(QChar(first)) + QChar(second));
+        }
+        const QStringList sorted = setup::sortedCaseless(names);
+        for (qsizetype i = 1; i < sorted.size(); ++i)
+            QVERIFY2(sorted[i - 1].compare(sorted[i], Qt::CaseInsensitive) <= 0,
+                qPrintable(sorted[i - 1] + u" before "_s + sorted[i]));
     }
 
     void folderListEntries_data()

@@ -13,19 +13,33 @@ class Form2Test : public QObject
     Q_OBJECT
 
 private slots:
-    void enterAndEscLeaveItOpen()
+    void enterPressesOnlyTheFocusedButton()
     {
         setup::Form2 about;
         about.show();
         QVERIFY(QTest::qWaitForWindowActive(&about));
         QCOMPARE(QApplication::focusWidget()->objectName(), u"Picture1"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), u"Command1"_s);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(about.isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!about.isVisible());
+    }
+
+    void pictureBoxShowsTheFocus()
+    {
+        setup::Form2 about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        auto *picture1 = about.findChild<QLabel *>(u"Picture1"_s);
+        QVERIFY(picture1->hasFocus());
+        const QImage focused = picture1->grab().toImage();
+        picture1->clearFocus();
+        QVERIFY(picture1->grab().toImage() != focused);
     }
 
     void closes_data()

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "displaylabel.h"
 #include "drivelist.h"
 #include "filelist.h"
-#include "foldercontents.h"
 #include "folderlist.h"
 #include "form1.h"
 #include "form2.h"
 #include "frmset.h"
 #include "picturepreview.h"
+#include "platform.h"
 #include "settingsfile.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,11 +24,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
+#include <cerrno>
 #include <optional>
 
 #include <sys/stat.h>
@@ -89,6 +94,7 @@ struct SeenBox
     QMessageBox::Icon icon;
     QString text;
     qsizetype buttons;
+    Qt::TextFormat format;
 };
 
 // While it lives, answers every message box that opens with OK, noting what each one showed.
@@ -101,7 +107,8 @@ public:
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
-            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size() });
+            seen.append({ box->windowTitle(), box->icon(), box->text(), box->buttons().size(),
+                box->textFormat() });
             box->button(QMessageBox::Ok)->click();
         });
         mTimer.start(10);
@@ -113,18 +120,27 @@ private:
     QTimer mTimer;
 };
 
-// A settings dialog, shown and active, and what it asked for.
+// A settings dialog, shown and active (by default with its preview decoded), and what it asked
+// for.
 class Dialog
 {
 public:
-    explicit Dialog(
-        const QString &programFolder, const QList<setup::Volume> &volumes = { { u"/"_s, {} } })
+    enum class Preview { Decoded, Decoding };
+
+    explicit Dialog(const QString &programFolder,
+        const QList<setup::Volume> &volumes = { { u"/"_s, {} } },
+        Preview preview = Preview::Decoded)
         : window(programFolder, volumes)
         , ends(&window, &FrmSet::endRequested)
     {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // A busy machine (or a sanitizer) may take longer to read the working folder than the
+        // dialog waits for it.
+        QTRY_VERIFY(!dir1()->path().isEmpty());
+        if (preview == Preview::Decoded)
+            QTRY_VERIFY(!image1()->isDecoding());
     }
 
     template <typename Child> Child *child(const QString &name)
@@ -144,12 +160,20 @@ public:
     QPushButton *button(const QString &name) { return child<QPushButton>(name); }
     QAction *action(const QString &name) { return child<QAction>(name); }
 
-    QStringList fileNames()
+    QStringList fileNames() { return file1()->names(); }
+
+    // Leaves the dialog as the user would: "Command2", "cansel", "end", "close" (the title bar)
+    // or a key sequence typed into the text box.
+    void leave(const QString &way)
     {
-        QStringList names;
-        for (int row = 0; row < file1()->count(); ++row)
-            names.append(file1()->item(row)->text());
-        return names;
+        if (way == u"Command2")
+            QTest::mouseClick(button(way), Qt::LeftButton);
+        else if (way == u"cansel" || way == u"end")
+            action(way)->trigger();
+        else if (way == u"close")
+            window.close();
+        else
+            QTest::keySequence(text1(), QKeySequence(way));
     }
 
     FrmSet window;
@@ -218,6 +242,37 @@ public:
         { volumeGone, u"gone"_s } };
 };
 
+// The working folder for the file-list keys: names n00.bmp to n29.bmp, more than a page.
+class LongFolder
+{
+public:
+    LongFolder()
+    {
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(writeFile(path + u"/n%1.bmp"_s.arg(i, 2, 10, QChar(u'0')), picture("BMP")));
+        QDir::setCurrent(path);
+    }
+
+    ~LongFolder() { QDir::setCurrent(mPreviousFolder); }
+
+private:
+    const QString mPreviousFolder = QDir::currentPath();
+    QTemporaryDir mDir;
+
+public:
+    const QString path = QDir(mDir.path()).canonicalPath();
+};
+
+// What an image of widget shows, with the focus in it as after Tab.
+QImage grabFocused(QWidget *widget, bool focused)
+{
+    if (focused)
+        widget->setFocus(Qt::TabFocusReason);
+    else
+        widget->clearFocus();
+    return widget->grab().toImage();
+}
+
 QTreeWidgetItem *folderItem(setup::FolderList *list, const QString &name)
 {
     const QList<QTreeWidgetItem *> found
@@ -274,12 +329,124 @@ private slots:
 
         Dialog dialog(program.path);
         QCOMPARE(dialog.text1()->text(), text);
+        // The line shows from its start.
+        QCOMPARE(dialog.text1()->cursorPosition(), 0);
         QCOMPARE(dialog.label1()->text(),
             label.replace(u"%1"_s, program.path).replace(u"%2"_s, program.elsewhere));
         const QImage shown = dialog.image1()->picture();
         QCOMPARE(!shown.isNull(), preview);
         if (preview)
             QCOMPARE(shown.size(), dialog.image1()->contentsRect().size());
+    }
+
+    void fileListKeys_data()
+    {
+        QTest::addColumn<int>("selectedFirst"); // -1: fresh from Tab, nothing selected
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("expected"); // -2: the bottom of the first page
+
+        QTest::newRow("fresh: Home selects the first name") << -1 << int(Qt::Key_Home) << 0;
+        QTest::newRow("fresh: Down selects the first name") << -1 << int(Qt::Key_Down) << 0;
+        QTest::newRow("fresh: Up selects the first name") << -1 << int(Qt::Key_Up) << 0;
+        QTest::newRow("fresh: Page Up selects the first name") << -1 << int(Qt::Key_PageUp) << 0;
+        QTest::newRow("fresh: End selects the last name") << -1 << int(Qt::Key_End) << 29;
+        QTest::newRow("fresh: Page Down goes a page below the first name")
+            << -1 << int(Qt::Key_PageDown) << -2;
+        QTest::newRow("selected: Down moves one on") << 10 << int(Qt::Key_Down) << 11;
+        QTest::newRow("selected: Up moves one back") << 10 << int(Qt::Key_Up) << 9;
+        QTest::newRow("selected: Home goes to the first") << 10 << int(Qt::Key_Home) << 0;
+        QTest::newRow("selected: End goes to the last") << 10 << int(Qt::Key_End) << 29;
+        QTest::newRow("selected first: Page Down goes a page on")
+            << 0 << int(Qt::Key_PageDown) << -2;
+    }
+
+    void fileListKeys()
+    {
+        QFETCH(int, selectedFirst);
+        QFETCH(int, key);
+        QFETCH(int, expected);
+        LongFolder folder;
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        setup::FileList *file1 = dialog.file1();
+        QCOMPARE(file1->names().size(), 30);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), file1);
+        if (selectedFirst >= 0) {
+            const QModelIndex item = file1->model()->index(selectedFirst, 0);
+            QTest::mouseClick(
+                file1->viewport(), Qt::LeftButton, {}, file1->visualRect(item).center());
+            QCOMPARE(file1->fileName(), file1->names().at(selectedFirst));
+        }
+        if (expected == -2) {
+            // The last name wholly shown on a page that starts with the first name.
+            const int rowHeight = file1->visualRect(file1->model()->index(0, 0)).height();
+            expected = file1->viewport()->height() / rowHeight - 1;
+            QVERIFY(expected > 1 && expected < 29);
+        }
+
+        QTest::keyClick(file1, Qt::Key(key));
+        const QString name = file1->names().at(expected);
+        QCOMPARE(file1->fileName(), name);
+        // File1_Click ran: the path label shows the name.
+        QCOMPARE(dialog.label1()->text(), folder.path + u'/' + name);
+    }
+
+    void fileListShowsTheFocusWithNothingSelected()
+    {
+        LongFolder folder;
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        setup::FileList *file1 = dialog.file1();
+        QVERIFY(!file1->selectionModel()->hasSelection());
+        QVERIFY(grabFocused(file1, true) != grabFocused(file1, false));
+    }
+
+    void enterPressesOnlyTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("pressed"); // empty: no button
+
+        for (const QString &control :
+            { u"Text1"_s, u"Dir1"_s, u"File1"_s, u"Drive1"_s, u"Command1"_s, u"Command2"_s }) {
+            const bool isButton = control.startsWith(u"Command");
+            QTest::addRow("Enter on %s", qPrintable(control))
+                << control << int(Qt::Key_Return) << (isButton ? control : QString());
+            QTest::addRow("keypad Enter on %s", qPrintable(control))
+                << control << int(Qt::Key_Enter) << (isButton ? control : QString());
+            QTest::addRow("Esc on %s", qPrintable(control))
+                << control << int(Qt::Key_Escape) << QString();
+        }
+    }
+
+    void enterPressesOnlyTheFocusedButton()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QString, pressed);
+        ChooserTree tree;
+        ProgramFolder program;
+        const QByteArray saved = "Hello\r\npic.bmp\r\n";
+        QVERIFY(writeFile(program.settingsFile(), saved));
+        Dialog dialog(program.path, tree.volumes);
+        QPushButton *command1 = dialog.button(u"Command1"_s);
+        QPushButton *command2 = dialog.button(u"Command2"_s);
+        // Counted, not run: 更　新 would save and preview for three seconds.
+        QObject::disconnect(command1, &QPushButton::clicked, &dialog.window, nullptr);
+        QObject::disconnect(command2, &QPushButton::clicked, &dialog.window, nullptr);
+        QSignalSpy clicked1(command1, &QPushButton::clicked);
+        QSignalSpy clicked2(command2, &QPushButton::clicked);
+
+        dialog.child<QWidget>(control)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+        QCOMPARE(clicked1.count(), pressed == u"Command1" ? 1 : 0);
+        QCOMPARE(clicked2.count(), pressed == u"Command2" ? 1 : 0);
+        QVERIFY(dialog.window.isVisible());
+        QCOMPARE(dialog.ends.count(), 0);
+        QCOMPARE(readFile(program.settingsFile()), saved);
     }
 
     void typingStopsAt42()
@@ -293,6 +460,75 @@ private slots:
         text1->clear();
         commitText(text1, QString(50, u'あ'));
         QCOMPARE(text1->text(), QString(42, u'あ'));
+    }
+
+    void pastedLineBreaksAreSavedAsSpacesOnOneLine()
+    {
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "old\r\npic.bmp\r\n"));
+        Dialog dialog(program.path);
+        QLineEdit *text1 = dialog.text1();
+        text1->clear();
+        QApplication::clipboard()->setText(u"one\r\ntwo\nthree\rfour"_s);
+        QTest::keyClick(text1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text1->text(), u"one two three four"_s);
+        // Half a surrogate pair must not stay behind at the limit.
+        text1->clear();
+        commitText(text1, QString(41, u'あ') + u"𠮷𠮷"_s);
+        QCOMPARE(text1->text(), QString(41, u'あ') + u"𠮷"_s);
+        text1->setText(u"a\r\nb"_s);
+        QTest::keyClick(text1, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readFile(program.settingsFile()),
+            QByteArray("a b\r\n") + program.path.toUtf8() + "/pic.bmp\r\n");
+    }
+
+    void aFileWhoseNameBreaksTheLineIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("CR") << u"a\rb.bmp"_s;
+        QTest::newRow("LF") << u"a\nb.bmp"_s;
+    }
+
+    void aFileWhoseNameBreaksTheLineIsRefused()
+    {
+        QFETCH(QString, name);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+        QVERIFY(writeFile(program.path + u'/' + name, picture("BMP")));
+        const auto back
+            = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
+        QDir::setCurrent(program.path);
+        Dialog dialog(program.path);
+        const QImage before = dialog.image1()->picture();
+        QVERIFY(!before.isNull());
+        setup::FileList *file1 = dialog.file1();
+        QTRY_VERIFY(file1->names().contains(name));
+        const qsizetype row = file1->names().indexOf(name);
+
+        BoxAnswerer answerer;
+        QTest::mouseClick(file1->viewport(), Qt::LeftButton, {},
+            file1->visualRect(file1->model()->index(int(row), 0)).center());
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen.first().title, u"エラー"_s);
+        QVERIFY(answerer.seen.first().text.contains(name));
+        QCOMPARE(answerer.seen.first().format, Qt::PlainText);
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QCOMPARE(dialog.image1()->picture(), before);
+    }
+
+    void aFolderNameThatLooksLikeMarkupShowsAsItIs()
+    {
+        QTemporaryDir root;
+        const QString name = u"<font color=red size=7>X & <b>y"_s;
+        QVERIFY(QDir(root.path()).mkdir(name));
+        ProgramFolder program;
+        Dialog dialog(program.path);
+        dialog.dir1()->setPath(root.path());
+        QTRY_VERIFY(folderItem(dialog.dir1(), name));
+        QTreeWidgetItem *item = folderItem(dialog.dir1(), name);
+        QTextDocument shown;
+        shown.setHtml(item->toolTip(0));
+        QCOMPARE(shown.toPlainText(), root.path() + u'/' + name);
     }
 
     void tabGoesRound()
@@ -337,19 +573,46 @@ private slots:
         QLineEdit *text1 = dialog.text1();
         text1->selectAll();
 
-        if (way == u"Command2")
-            QTest::mouseClick(dialog.button(way), Qt::LeftButton);
-        else if (way == u"cansel" || way == u"end")
-            dialog.action(way)->trigger();
-        else if (way == u"close")
-            dialog.window.close();
-        else
-            QTest::keySequence(text1, QKeySequence(way));
+        dialog.leave(way);
 
         QCOMPARE(dialog.window.isVisible(), !closes);
         QCOMPARE(dialog.ends.count(), ends ? 1 : 0);
         QCOMPARE(text1->text(), u"Hello"_s);
         QCOMPARE(readFile(program.settingsFile()), saved);
+    }
+
+    void answersWhileThePictureNeverDecodes_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("closes"); // else it ends
+
+        QTest::newRow("キャンセル button") << u"Command2"_s << true;
+        QTest::newRow("title bar close") << u"close"_s << true;
+        QTest::newRow("Ctrl+X") << u"Ctrl+X"_s << false;
+    }
+
+    void answersWhileThePictureNeverDecodes()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, closes);
+        // As a picture on a mount that stopped answering: its decode never ends.
+        testpictures::DecodeGate gate;
+        gate.hold(u"pic.bmp"_s);
+        ProgramFolder program;
+        QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
+
+        Dialog dialog(program.path, { { u"/"_s, {} } }, Dialog::Preview::Decoding);
+        QVERIFY(gate.waitForArrivals(u"pic.bmp"_s, 1));
+        QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
+        QVERIFY(dialog.image1()->picture().isNull());
+        QTest::keyClick(dialog.text1(), Qt::Key_End);
+        QTest::keyClicks(dialog.text1(), u" again"_s);
+        QCOMPARE(dialog.text1()->text(), u"Hello again"_s);
+
+        dialog.leave(way);
+        QCOMPARE(dialog.window.isVisible(), !closes);
+        QCOMPARE(dialog.ends.count(), closes ? 0 : 1);
+        QVERIFY(dialog.image1()->isDecoding());
     }
 
     void menuSaveWritesAndEnds_data()
@@ -423,12 +686,12 @@ private slots:
     void failedSaveShowsWhyAndKeepsTheDialog_data()
     {
         QTest::addColumn<bool>("button");
-        QTest::addColumn<bool>("readOnlyFolder"); // else kivo.dat is a folder
+        QTest::addColumn<bool>("readOnlyFolder"); // and file; else kivo.dat is a folder
 
         QTest::newRow("Ctrl+S, kivo.dat is a folder") << false << false;
         QTest::newRow("更　新, kivo.dat is a folder") << true << false;
-        QTest::newRow("Ctrl+S, read-only program folder") << false << true;
-        QTest::newRow("更　新, read-only program folder") << true << true;
+        QTest::newRow("Ctrl+S, read-only program folder and file") << false << true;
+        QTest::newRow("更　新, read-only program folder and file") << true << true;
     }
 
     void failedSaveShowsWhyAndKeepsTheDialog()
@@ -438,6 +701,8 @@ private slots:
         ProgramFolder program;
         if (readOnlyFolder) {
             QVERIFY(writeFile(program.settingsFile(), "old line\r\npic.bmp\r\n"));
+            // A file the user may write would be written in place.
+            QVERIFY(QFile::setPermissions(program.settingsFile(), QFile::ReadOwner));
             QVERIFY(QFile::setPermissions(program.path,
                 QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
             if (canWriteInto(program.path))
@@ -449,9 +714,9 @@ private slots:
         Dialog dialog(program.path);
         dialog.text1()->selectAll();
         commitText(dialog.text1(), u"消えては困る"_s);
-        const QString expectedReason
-            = settings::writeSettingsFile(program.settingsFile(), {}).reason;
-        QVERIFY(!expectedReason.isEmpty());
+        const int error = settings::writeSettingsFile(program.settingsFile(), {}).error;
+        QVERIFY(error != 0);
+        const QString expectedReason = platform::errorText(error, program.settingsFile());
 
         BoxAnswerer answerer;
         if (button)
@@ -465,6 +730,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttons, 1);
         QCOMPARE(box.text, expectedReason);
+        QCOMPARE(box.format, Qt::PlainText);
         QVERIFY(dialog.window.isVisible());
         QCOMPARE(dialog.ends.count(), 0);
         QCOMPARE(dialog.text1()->text(), u"消えては困る"_s);
@@ -498,11 +764,11 @@ private slots:
         ChooserTree tree;
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         QCOMPARE(dialog.drive1()->drive(), tree.volumeA);
-        QCOMPARE(dialog.dir1()->path(), tree.pics);
+        QTRY_COMPARE(dialog.dir1()->path(), tree.pics);
         QVERIFY(folderItem(dialog.dir1(), u"sub"_s));
         QVERIFY(folderItem(dialog.dir1(), u"folder.bmp"_s));
-        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
-        QVERIFY(dialog.file1()->selectedItems().isEmpty());
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QVERIFY(dialog.file1()->fileName().isEmpty());
     }
 
     void selectingAFileShowsItsPathAndPicture_data()
@@ -530,8 +796,11 @@ private slots:
         QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
         Dialog dialog(program.path, tree.volumes);
         if (!folder.isEmpty())
-            QCOMPARE(dialog.dir1()->setPath(tree.pics + u'/' + folder), QString());
+            dialog.dir1()->setPath(tree.pics + u'/' + folder);
+        QTRY_COMPARE(
+            dialog.dir1()->path(), tree.pics + (folder.isEmpty() ? QString() : u'/' + folder));
         setup::FileList *file1 = dialog.file1();
+        QTRY_VERIFY(file1->names().contains(name));
 
         if (byKeyboard) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -539,14 +808,15 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), file1);
             QTest::keyClick(file1, Qt::Key_Down);
         } else {
-            QListWidgetItem *item = file1->findItems(name, Qt::MatchExactly).value(0);
-            QVERIFY(item);
+            const QModelIndex item = file1->model()->index(int(file1->names().indexOf(name)), 0);
+            QVERIFY(item.isValid());
             QTest::mouseClick(
-                file1->viewport(), Qt::LeftButton, {}, file1->visualItemRect(item).center());
+                file1->viewport(), Qt::LeftButton, {}, file1->visualRect(item).center());
         }
 
         const QString expected = tree.pics + (folder.isEmpty() ? QString() : u'/' + folder);
         QCOMPARE(dialog.label1()->text(), expected + u'/' + name);
+        QTRY_VERIFY(!dialog.image1()->isDecoding());
         QCOMPARE(!dialog.image1()->picture().isNull(), preview);
     }
 
@@ -559,11 +829,12 @@ private slots:
         const QImage before = dialog.image1()->picture();
         setup::FolderList *dir1 = dialog.dir1();
         dir1->setFocus();
+        QTRY_VERIFY(folderItem(dir1, u"sub"_s));
         dir1->setCurrentItem(folderItem(dir1, u"sub"_s));
         QTest::keyClick(dir1, Qt::Key_Return);
 
-        QCOMPARE(dir1->path(), tree.pics + u"/sub"_s);
-        QCOMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
+        QTRY_COMPARE(dir1->path(), tree.pics + u"/sub"_s);
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"broken.jpg"_s, u"z.GIF"_s }));
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), before);
         QVERIFY(dialog.window.isVisible());
@@ -605,7 +876,7 @@ private slots:
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(base + chosen));
 
-        QCOMPARE(answerer.seen.size(), boxes);
+        QTRY_COMPARE(answerer.seen.size(), boxes);
         for (const SeenBox &box : answerer.seen) {
             QCOMPARE(box.title, u"エラー"_s);
             QCOMPARE(box.icon, QMessageBox::Critical);
@@ -613,9 +884,9 @@ private slots:
             QVERIFY(!box.text.isEmpty());
         }
         if (boxes > 0)
-            QCOMPARE(answerer.seen.first().text, setup::readFolder(tree.volumeGone).error);
-        QCOMPARE(drive1->drive(), base + driveAfter);
-        QCOMPARE(dialog.dir1()->path(), base + folderAfter);
+            QCOMPARE(answerer.seen.first().text, platform::errorText(ENOENT, tree.volumeGone));
+        QTRY_COMPARE(drive1->drive(), base + driveAfter);
+        QTRY_COMPARE(dialog.dir1()->path(), base + folderAfter);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QCOMPARE(dialog.image1()->picture(), picture);
     }
@@ -626,10 +897,10 @@ private slots:
         Dialog dialog(u"/nonexistent"_s, tree.volumes);
         setup::DriveList *drive1 = dialog.drive1();
         drive1->setCurrentIndex(drive1->findData(tree.volumeB));
-        QCOMPARE(dialog.dir1()->path(), tree.volumeB);
+        QTRY_COMPARE(dialog.dir1()->path(), tree.volumeB);
         drive1->setCurrentIndex(drive1->findData(tree.volumeA));
-        QCOMPARE(dialog.dir1()->path(), tree.pics);
-        QCOMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
+        QTRY_COMPARE(dialog.dir1()->path(), tree.pics);
+        QTRY_COMPARE(dialog.fileNames(), QStringList({ u"a.BMP"_s, u"b.Jpg"_s, u"f.toe"_s }));
     }
 };
 

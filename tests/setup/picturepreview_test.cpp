@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "decodegate.h"
 #include "picturepreview.h"
+#include "previewdecode.h"
 #include "testpictures.h"
 
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,8 +63,16 @@ private slots:
     void shouldPlayOnPastABrokenFrame_data();
     void shouldPlayOnPastABrokenFrame();
     void shouldStopPlayingWhenAnotherPictureLoads();
+    void shouldShowTheLastPickWhicheverDecodeEndsFirst_data();
+    void shouldShowTheLastPickWhicheverDecodeEndsFirst();
+    void shouldNotReadAFileAgainWhileItsDecodeHangs();
+    void shouldGiveUpADecodeNobodyWants_data();
+    void shouldGiveUpADecodeNobodyWants();
 
 private:
+    // Loads the picture at path into the preview and waits for its decode: whether it shows.
+    bool showPicture(const QString &path);
+
     std::unique_ptr<QTemporaryDir> mDir;
     // The dialog's client area as far as the preview knows it: a plain background behind it.
     std::unique_ptr<QWidget> mHost;
@@ -91,6 +102,13 @@ void PicturePreviewTest::cleanup()
     mDir.reset();
 }
 
+bool PicturePreviewTest::showPicture(const QString &path)
+{
+    QSignalSpy decoded(mPreview, &PicturePreview::decoded);
+    mPreview->loadPicture(path);
+    return decoded.wait(5000) && !mPreview->picture().isNull();
+}
+
 void PicturePreviewTest::shouldShowPhotosUprightStretchedOverTheBox_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -111,7 +129,7 @@ void PicturePreviewTest::shouldShowPhotosUprightStretchedOverTheBox()
     QFETCH(QByteArray, bytes);
     QFETCH(QList<QColor>, shown);
 
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"photo.jpg"_s, bytes)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"photo.jpg"_s, bytes)));
     const QImage picture = mPreview->picture();
     // A turned photo decoded at the box's size as stored would come out with its sides swapped.
     QCOMPARE(picture.size(), mPreview->contentsRect().size());
@@ -128,7 +146,7 @@ void PicturePreviewTest::shouldShowWhatLiesBehindThroughTransparentParts()
     QImage sticker(40, 40, QImage::Format_ARGB32);
     sticker.fill(Qt::transparent);
     QPainter(&sticker).fillRect(0, 0, 20, 40, Qt::red);
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(
+    QVERIFY(showPicture(testpictures::writePicture(
         *mDir, u"sticker.png"_s, testpictures::encoded(sticker, "PNG"))));
 
     const QImage seen = mHost->grab().toImage();
@@ -143,7 +161,7 @@ void PicturePreviewTest::shouldPlayAnAnimatedGifAtItsOwnTiming()
 {
     const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
         { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QCOMPARE(mPreview->picture().size(), mPreview->contentsRect().size());
 
     const QList<ColourChange> changes = watchColours(*mPreview, 1700);
@@ -168,7 +186,7 @@ void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays()
     QFETCH(int, plays);
     const QByteArray gif = testpictures::animatedGif(QSize(8, 8),
         { GifFrame { Qt::red, 3 }, GifFrame { Qt::green, 3 }, GifFrame { Qt::blue, 3 } }, loops);
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
 
     // Plays of 90 ms each.
     const QList<ColourChange> changes = watchColours(*mPreview, 1200);
@@ -199,7 +217,7 @@ void PicturePreviewTest::shouldPlayOnPastABrokenFrame_data()
 void PicturePreviewTest::shouldPlayOnPastABrokenFrame()
 {
     QFETCH(QByteArray, gif);
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
 
     const QList<ColourChange> changes = watchColours(*mPreview, 600);
     const QString seen = describe(changes);
@@ -211,15 +229,136 @@ void PicturePreviewTest::shouldStopPlayingWhenAnotherPictureLoads()
 {
     const QByteArray gif = testpictures::animatedGif(
         QSize(8, 8), { GifFrame { Qt::red, 2 }, GifFrame { Qt::green, 2 } });
-    QVERIFY(mPreview->loadPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
+    QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QImage still(8, 8, QImage::Format_RGB32);
     still.fill(Qt::yellow);
-    QVERIFY(mPreview->loadPicture(
+    QVERIFY(showPicture(
         testpictures::writePicture(*mDir, u"still.bmp"_s, testpictures::encoded(still, "BMP"))));
 
     const QList<ColourChange> changes = watchColours(*mPreview, 300);
     QVERIFY2(changes.size() == 1 && changes[0].colour == QColor(Qt::yellow),
         qPrintable(describe(changes)));
+}
+
+void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst_data()
+{
+    QTest::addColumn<QStringList>("letGo"); // the order the decodes are let go in
+
+    QTest::newRow("the older one let go last") << QStringList { u"newer.bmp"_s, u"older.bmp"_s };
+    QTest::newRow("the older one let go first") << QStringList { u"older.bmp"_s, u"newer.bmp"_s };
+}
+
+void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst()
+{
+    QFETCH(QStringList, letGo);
+    testpictures::DecodeGate gate;
+    const auto solid = [this](const QString &name, QColor colour) {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(colour);
+        return testpictures::writePicture(*mDir, name, testpictures::encoded(image, "BMP"));
+    };
+    const QString older = solid(u"older.bmp"_s, Qt::yellow);
+    const QString newer = solid(u"newer.bmp"_s, Qt::blue);
+    gate.hold(u"older.bmp"_s);
+    gate.hold(u"newer.bmp"_s);
+    QSignalSpy decoded(mPreview, &PicturePreview::decoded);
+
+    mPreview->loadPicture(older);
+    QVERIFY(gate.waitForArrivals(u"older.bmp"_s, 1));
+    mPreview->loadPicture(newer);
+    QVERIFY(gate.waitForArrivals(u"newer.bmp"_s, 1));
+    bool newerLetGo = false;
+    for (const QString &name : letGo) {
+        gate.letGo(name);
+        QVERIFY(gate.waitForDepartures(name));
+        newerLetGo = newerLetGo || name == u"newer.bmp";
+        // Time enough for a decode of 8 x 8 pixels to come through, were it to show.
+        QTest::qWait(200);
+        if (newerLetGo)
+            QTRY_VERIFY(!mPreview->isDecoding());
+        QCOMPARE(mPreview->isDecoding(), !newerLetGo);
+        const QImage shown = mPreview->picture();
+        QCOMPARE(shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center()),
+            newerLetGo ? QColor(Qt::blue) : QColor());
+    }
+    QCOMPARE(decoded.count(), 1);
+}
+
+void PicturePreviewTest::shouldNotReadAFileAgainWhileItsDecodeHangs()
+{
+    testpictures::DecodeGate gate;
+    QImage yellow(8, 8, QImage::Format_RGB32);
+    yellow.fill(Qt::yellow);
+    const QString hung
+        = testpictures::writePicture(*mDir, u"hung.bmp"_s, testpictures::encoded(yellow, "BMP"));
+    gate.hold(u"hung.bmp"_s);
+    mPreview->loadPicture(hung);
+    QVERIFY(gate.waitForArrivals(u"hung.bmp"_s, 1));
+    QImage blue = yellow;
+    blue.fill(Qt::blue);
+    QVERIFY(showPicture(
+        testpictures::writePicture(*mDir, u"other.bmp"_s, testpictures::encoded(blue, "BMP"))));
+
+    // Picked again while the first read of it still hangs: it waits behind that one.
+    mPreview->loadPicture(hung);
+    QTest::qWait(200);
+    QVERIFY(!gate.waitForArrivals(u"hung.bmp"_s, 2, 0));
+    QVERIFY(mPreview->isDecoding());
+    QVERIFY(mPreview->picture().isNull());
+
+    // The file system answers: the first decode, given up, ends and the second one reads.
+    gate.letGo(u"hung.bmp"_s);
+    QTRY_VERIFY(gate.waitForArrivals(u"hung.bmp"_s, 2, 0));
+    QTRY_VERIFY(!mPreview->isDecoding());
+    const QImage shown = mPreview->picture();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixelColor(shown.rect().center()), QColor(Qt::yellow));
+}
+
+void PicturePreviewTest::shouldGiveUpADecodeNobodyWants_data()
+{
+    QTest::addColumn<bool>("wanted");
+    QTest::addColumn<bool>("started"); // whether it had decoded its first frame before
+
+    QTest::newRow("wanted: it plays on") << true << true;
+    QTest::newRow("not wanted before it starts: nothing comes") << false << false;
+    QTest::newRow("not wanted while it plays: no next frame") << false << true;
+}
+
+void PicturePreviewTest::shouldGiveUpADecodeNobodyWants()
+{
+    QFETCH(bool, wanted);
+    QFETCH(bool, started);
+    // Frames far larger than a file's read buffer, so that the next one needs reads of its own.
+    const QString path = testpictures::writePicture(*mDir, u"animated.gif"_s,
+        testpictures::animatedGif(
+            QSize(400, 400), { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 } }));
+    testpictures::DecodeGate gate;
+    gate.hold(u"animated.gif"_s);
+    setup::PreviewDecode decode = setup::startPreviewDecode(path, QSize(40, 40));
+    QVERIFY(gate.waitForArrivals(u"animated.gif"_s, 1));
+    if (!wanted && !started)
+        decode.wanted.reset();
+    gate.letGo(u"animated.gif"_s);
+    decode.picture.waitForFinished();
+    if (!started) {
+        QCOMPARE(decode.picture.resultCount(), 0);
+        return;
+    }
+
+    QCOMPARE(decode.picture.resultCount(), 1);
+    const display::Picture first = decode.picture.takeResult();
+    QCOMPARE(first.image.pixelColor(20, 20), QColor(Qt::red));
+    QVERIFY(first.frames);
+    if (!wanted)
+        decode.wanted.reset();
+    QFuture<display::FrameFeed::Frame> next = first.frames->next(std::chrono::steady_clock::now());
+    next.waitForFinished();
+    QCOMPARE(next.resultCount(), 1);
+    // Unwanted, the next frame cannot be read: none comes, or one that is not the second.
+    const QImage second = next.result().image;
+    const QColor seen = second.isNull() ? QColor() : second.pixelColor(20, 20);
+    QVERIFY2((seen == QColor(Qt::green)) == wanted, qPrintable(seen.name()));
 }
 
 QTEST_MAIN(PicturePreviewTest)

@@ -65,7 +65,7 @@ e2e_check "every installed file is gone (left: ${left[*]})" test "${#left[@]}" -
 e2e_check "kivo.dat stays as it was" cmp -s "$folder/kivo.dat" "$E2E_WORK/kivo.dat.saved"
 e2e_check "and uninstall says where it is" grep -qF "stays where it is: $folder/kivo.dat" \
     "$E2E_WORK/uninstall.log"
-for made in share/icons share/kivo share/metainfo share/doc; do
+for made in share/icons share/kivo share/metainfo share/doc share/man; do
     e2e_check "the folder the install made, ~/.local/$made, is gone" test ! -e ~/.local/"$made"
 done
 e2e_check "~/.local/bin, there before, stays" test -d ~/.local/bin

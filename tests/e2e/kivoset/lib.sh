@@ -10,7 +10,9 @@ kivoset_start() {
     local program=$1/bin/kivoset folder=$2 user=${3:-}
     local run=(timeout -k 2 20 "$program")
     [[ -z $user ]] || run=(runuser -u "$user" -- "${run[@]}")
-    (cd "$folder" && exec "${run[@]}") >"$E2E_WORK/kivoset.log" 2>&1 &
+    # env -C changes folder with chdir alone: the shell's cd would stat a folder that never
+    # answers, and hang there.
+    env -C "$folder" "${run[@]}" >"$E2E_WORK/kivoset.log" 2>&1 &
     KIVOSET_PID=$!
     if ! KIVOSET_WINDOW=$(e2e_wait_window 5000 --name '^Kivo\.\.\.Set$'); then
         echo "no settings dialog appeared:" >&2
@@ -58,4 +60,19 @@ kivoset_file_is() {
     # shellcheck disable=SC2059
     printf "$2" >"$expected"
     cmp -s "$1" "$expected"
+}
+
+# kivoset_answer_error_box WHAT: an "エラー" box must appear within 3 s; it is screenshot into
+# E2E_WORK/WHAT-box.png, answered with Return and must then be gone.
+kivoset_answer_error_box() {
+    local what=$1 box
+    if box=$(e2e_wait_window 3000 --name '^エラー$'); then
+        import -window root "$E2E_WORK/$what-box.png"
+        xdotool windowfocus --sync "$box"
+        xdotool key Return
+        sleep 0.3
+        e2e_check "$what: one error box, closed by OK" kivoset_gone '^エラー$'
+    else
+        e2e_check "$what: an error box titled エラー appeared" false
+    fi
 }

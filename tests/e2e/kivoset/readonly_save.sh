@@ -30,18 +30,10 @@ xdotool type 'lost edit?'
 # save_fails WHAT KEYS...: the keys save; a box must come, be answered with Return, and leave
 # the dialog as it was.
 save_fails() {
-    local what=$1 box
+    local what=$1
     shift
     xdotool key "$@"
-    if box=$(e2e_wait_window 3000 --name '^エラー$'); then
-        import -window root "$E2E_WORK/$what-box.png"
-        xdotool windowfocus --sync "$box"
-        xdotool key Return
-        sleep 0.3
-        e2e_check "$what: one error box, closed by OK" kivoset_gone '^エラー$'
-    else
-        e2e_check "$what: an error box titled エラー appeared" false
-    fi
+    kivoset_answer_error_box "$what"
     e2e_check "$what: the dialog stays" kivoset_visible '^Kivo\.\.\.Set$'
     e2e_check "$what: no preview" kivoset_gone '^Form1$'
     e2e_check "$what: kivo.dat unchanged" cmp -s "$folder/kivo.dat" "$E2E_WORK/before.dat"

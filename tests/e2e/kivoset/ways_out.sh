@@ -26,8 +26,15 @@ if about=$(e2e_wait_window 3000 --name '^Version\.\.\.$'); then
     e2e_check "the about box is 2970 x 2055 twips" \
         grep -qzE 'WIDTH=198.HEIGHT=137' "$E2E_WORK/about.geometry"
     xprop -id "$about" >"$E2E_WORK/about.props"
+    # Transient for the dialog, so that window managers keep it in front; a normal window, not
+    # skipping the taskbar, so that taskbars keep its button.
+    e2e_check "the about box is transient for the dialog" \
+        grep -q "^WM_TRANSIENT_FOR(WINDOW): window id # $(printf '0x%x' "$KIVOSET_WINDOW")\$" \
+        "$E2E_WORK/about.props"
     e2e_check "the about box keeps its taskbar button" \
-        test -z "$(grep -E 'SKIP_TASKBAR|WM_TRANSIENT_FOR' "$E2E_WORK/about.props")"
+        grep -q '^_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL$' "$E2E_WORK/about.props"
+    e2e_check "the about box does not skip the taskbar" \
+        test -z "$(grep SKIP_TASKBAR "$E2E_WORK/about.props")"
     e2e_check "the about box is modal" grep -q '_NET_WM_STATE_MODAL' "$E2E_WORK/about.props"
     xdotool windowfocus --sync "$about"
     xdotool key Return Escape

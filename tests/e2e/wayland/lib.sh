@@ -7,17 +7,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/../kivoset/lib.sh"
 wayland_weston_pid=
 wayland_runtime=
 
-# wayland_start_weston BACKEND WIDTHxHEIGHT: starts weston with its headless or x11 backend (x11
+# wayland_start_weston BACKEND WIDTHxHEIGHT [xwayland]: starts weston with its headless or x11
+# backend (x11
 # draws into a window on the X server of e2e_start_xvfb and takes that server's keyboard) and
 # waits for its socket. XDG_RUNTIME_DIR is a private folder of its own, short enough for a socket
 # path. The pixman renderer gives screenshots pixels (headless renders nothing by default), and
 # --debug lets weston-screenshooter take them. No animations: a screenshot shows each window as
-# it is, not faded or zoomed in.
+# it is, not faded or zoomed in. With xwayland, weston also runs an X server for X11 clients, and
+# WAYLAND_XDISPLAY names it.
 wayland_start_weston() {
     local backend=$1 size=$2
     wayland_runtime=$(mktemp -d /tmp/kivo-wayland.XXXXXX)
     trap 'wayland_stop_weston; e2e_stop_xvfb' EXIT
-    printf '%s\n' '[shell]' startup-animation=none animation=none close-animation=none \
+    printf '%s\n' '[core]' "xwayland=$([[ ${3:-} == xwayland ]] && echo true || echo false)" \
+        '[shell]' startup-animation=none animation=none close-animation=none \
         focus-animation=none >"$E2E_WORK/weston.ini"
     XDG_RUNTIME_DIR=$wayland_runtime weston --backend="$backend-backend.so" --socket=wayland-e2e \
         --width="${size%x*}" --height="${size#*x}" --use-pixman --debug --idle-time=0 \
@@ -33,6 +36,18 @@ wayland_start_weston() {
         sleep 0.02
     done
     export XDG_RUNTIME_DIR=$wayland_runtime WAYLAND_DISPLAY=wayland-e2e QT_QPA_PLATFORM=wayland
+    [[ ${3:-} == xwayland ]] || return 0
+    # weston starts Xwayland when the first X client connects to the display it announces.
+    until WAYLAND_XDISPLAY=$(grep -oP 'xserver listening on display \K:[0-9]+' \
+        "$E2E_WORK/weston.log"); do
+        if (($(e2e_now_ms) > deadline)); then
+            echo "weston runs no X server:" >&2
+            cat "$E2E_WORK/weston.log" >&2
+            exit 1
+        fi
+        sleep 0.02
+    done
+    export WAYLAND_XDISPLAY
 }
 
 wayland_stop_weston() {

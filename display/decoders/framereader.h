@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "decoder.h"
+
 #include <QIODevice>
 #include <QImage>
-#include <QImageIOHandler>
 #include <QRect>
 #include <QSize>
 
@@ -14,10 +15,12 @@ class QImageReader;
 
 namespace display {
 
-// Reads a picture frame by frame through Qt's image readers: a still picture has one frame, an
-// animated one (GIF) as many as it holds, and plays as often as its loop count says. Each frame
-// is decoded when asked for, so memory follows one frame, not the animation. Frames come
-// upright (as the picture's EXIF orientation says) and ready to draw: Format_RGB32, or
+// Reads a picture frame by frame: a still picture has one frame, an animated one (GIF) as many
+// as it holds, and plays as often as its loop count says. Each frame is decoded when asked for,
+// only as far as it is shown, so memory follows one frame at the size shown, not the animation
+// or the picture. PNG, BMP, GIF and JPEG go through this project's decoders within a memory
+// budget; other formats Qt reads (within its own allocation limit). Frames come upright (as the
+// picture's EXIF orientation says) and ready to draw: Format_RGB32, or
 // Format_ARGB32_Premultiplied where the picture has transparent parts. Use it on one thread.
 class FrameReader
 {
@@ -28,8 +31,10 @@ public:
     };
 
     // Reads from device, which must be open and able to seek: each play starts over from the
-    // device's start. The format is told by the content.
-    FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size);
+    // device's start. The format is told by the content. No frame's decode takes more memory
+    // than budget.
+    FrameReader(
+        std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget = pictureBudget);
     ~FrameReader();
     FrameReader(const FrameReader &) = delete;
     FrameReader &operator=(const FrameReader &) = delete;
@@ -46,18 +51,30 @@ public:
     // Whether frames follow the first one: known once the first one has been read.
     [[nodiscard]] bool isAnimated() const { return mAnimated; }
 
+    // Why the last read() gave no frame: Failure::None once the last play has ended.
+    [[nodiscard]] Failure failure() const { return mFailure; }
+
 private:
-    void startReader();
-    void applyFit();
+    void start();
+    void fitQtReader();
+    [[nodiscard]] QImage readFrame();
+    [[nodiscard]] QImage readDecoded();
+    [[nodiscard]] QImage readByQt();
 
     std::unique_ptr<QIODevice> mDevice;
-    // Of the picture as stored; set once, since asking a GIF reader for its size scans the file.
+    Fit mFit;
+    QSize mSize;
+    qint64 mBudget;
+    std::unique_ptr<Decoder> mDecoder;
+    // Qt's reader, for the formats that no decoder here reads. Its clip and scaled size are of
+    // the picture as stored, set once, since asking a GIF reader for its size scans the file.
+    std::unique_ptr<QImageReader> mReader;
     QRect mClip;
     QSize mScaledSize;
-    std::unique_ptr<QImageReader> mReader;
     int mFramesRead = 0;
     int mPlaysLeft = 0; // after the current one; -1: for ever
     bool mAnimated = false;
+    Failure mFailure = Failure::None;
     std::chrono::milliseconds mDelay { 0 };
 };
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "jpegreader.h"
-
+#include "formats.h"
 #include "orientation.h"
 
 #include <QByteArrayView>
@@ -15,11 +14,35 @@
 #include <utility>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace display {
 
+namespace {
+
+// Decodes straight into QImage::Format_RGB32. A part of the picture is cropped by libjpeg and
+// decoding stops after its last row, rows above it passed without being drawn; a whole picture
+// at a small size is scaled down by libjpeg as it decodes.
+class JpegDecoder final : public Decoder
+{
+public:
+    explicit JpegDecoder(QIODevice &device);
+    ~JpegDecoder() override;
+    JpegDecoder(const JpegDecoder &) = delete;
+    JpegDecoder &operator=(const JpegDecoder &) = delete;
+
+    // False when the data is no JPEG, or one in CMYK.
+    [[nodiscard]] bool readHeader();
+    [[nodiscard]] Decoded read(const Region &region, qint64 budget) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> mState;
+};
+
 // Everything libjpeg's callbacks reach, found through client_data.
-struct JpegReader::State
+struct JpegDecoder::State
 {
     jpeg_decompress_struct info {};
     jpeg_error_mgr error {};
@@ -27,14 +50,20 @@ struct JpegReader::State
     std::jmp_buf failed {};
     QIODevice *device = nullptr;
     std::array<JOCTET, std::size_t(64) * 1024> buffer {};
-    QImageIOHandler::Transformations transformation;
     QImage image;
+    bool overBudget = false;
 
     static State &of(j_common_ptr info) { return *static_cast<State *>(info->client_data); }
     static State &of(j_decompress_ptr info) { return *static_cast<State *>(info->client_data); }
 
     // libjpeg ends the program on an error unless its handler leaves: back to the step's start.
-    static void fail(j_common_ptr info) { std::longjmp(of(info).failed, 1); }
+    // Its memory limit shows as a want of disk space for what does not fit.
+    static void fail(j_common_ptr info)
+    {
+        const int code = info->err->msg_code;
+        of(info).overBudget = code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY;
+        std::longjmp(of(info).failed, 1);
+    }
     // Its warnings (data that is corrupt but still decodes) are no news to the user.
     static void ignoreMessage(j_common_ptr /*info*/) { }
 
@@ -44,7 +73,7 @@ struct JpegReader::State
     static void endSource(j_decompress_ptr /*info*/) { }
 };
 
-boolean JpegReader::State::fillBuffer(j_decompress_ptr info)
+boolean JpegDecoder::State::fillBuffer(j_decompress_ptr info)
 {
     State &state = of(info);
     qint64 count = state.device->read(
@@ -61,7 +90,7 @@ boolean JpegReader::State::fillBuffer(j_decompress_ptr info)
     return TRUE;
 }
 
-void JpegReader::State::skipBytes(j_decompress_ptr info, long count)
+void JpegDecoder::State::skipBytes(j_decompress_ptr info, long count)
 {
     State &state = of(info);
     while (count > 0) {
@@ -74,7 +103,7 @@ void JpegReader::State::skipBytes(j_decompress_ptr info, long count)
     }
 }
 
-JpegReader::JpegReader(QIODevice &device)
+JpegDecoder::JpegDecoder(QIODevice &device)
     : mState(std::make_unique<State>())
 {
     State &s = *mState;
@@ -91,12 +120,12 @@ JpegReader::JpegReader(QIODevice &device)
 }
 
 // Destroying a decompressor that was never created is a no-op.
-JpegReader::~JpegReader()
+JpegDecoder::~JpegDecoder()
 {
     jpeg_destroy_decompress(&mState->info);
 }
 
-bool JpegReader::readHeader()
+bool JpegDecoder::readHeader()
 {
     State &s = *mState;
     if (setjmp(s.failed))
@@ -108,40 +137,56 @@ bool JpegReader::readHeader()
     constexpr unsigned int largestSegment = 0xffff;
     jpeg_save_markers(&s.info, JPEG_APP0 + 1, largestSegment);
     jpeg_read_header(&s.info, TRUE);
+    mHeader.size = QSize(int(s.info.image_width), int(s.info.image_height));
     for (jpeg_saved_marker_ptr marker = s.info.marker_list; marker; marker = marker->next) {
-        s.transformation = exifTransformation(QByteArrayView(marker->data, marker->data_length));
-        if (s.transformation != QImageIOHandler::TransformationNone)
+        mHeader.transformation
+            = exifTransformation(QByteArrayView(marker->data, marker->data_length));
+        if (mHeader.transformation != QImageIOHandler::TransformationNone)
             break;
     }
     return s.info.jpeg_color_space != JCS_CMYK && s.info.jpeg_color_space != JCS_YCCK;
 }
 
-QImage JpegReader::read(QSize visible)
+Decoded JpegDecoder::read(const Region &region, qint64 budget)
 {
     State &s = *mState;
-    if (visible.isEmpty())
-        return {};
     if (setjmp(s.failed))
-        return {};
+        return { {}, s.overBudget ? Failure::OverBudget : Failure::Broken };
     // QImage::Format_RGB32 is 0xffRRGGBB in the machine's byte order.
     s.info.out_color_space
         = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    // Scaling by a power of two averages the pixels it drops, as a smooth scale would.
+    constexpr int largestScale = 8;
+    s.info.scale_denom = 1;
+    while (s.info.scale_denom * 2 <= unsigned(std::min(region.step, largestScale)))
+        s.info.scale_denom *= 2;
+    jpeg_calc_output_dimensions(&s.info);
+    const bool whole = s.info.scale_denom > 1;
+    const QRect part
+        = whole ? QRect(0, 0, int(s.info.output_width), int(s.info.output_height)) : region.rect;
+    // A progressive picture keeps its coefficients for all of it while it decodes: libjpeg
+    // refuses them beyond its limit.
+    const qint64 limit = budget - imageBytes(part.size());
+    if (limit <= 0)
+        return { {}, Failure::OverBudget };
+    s.info.mem->max_memory_to_use = long(limit);
     jpeg_start_decompress(&s.info);
     const QSize stored(int(s.info.output_width), int(s.info.output_height));
-    // What shows of the upright picture, as stored: of a phone's upright photo (orientation 6),
-    // the stored picture's bottom-left corner.
-    const QRect part
-        = storedRect(QRect(QPoint(0, 0), uprightSize(stored, s.transformation).boundedTo(visible)),
-            stored, s.transformation);
     // libjpeg crops whole blocks only, and smooths colours at the crop's edges otherwise than
     // inside the picture: a column more than shown on each side keeps those edges out of sight.
     const int left = std::max(part.left() - 1, 0);
     auto cropLeft = JDIMENSION(left);
     auto cropWidth = JDIMENSION(std::min(part.right() + 2, stored.width()) - left);
-    jpeg_crop_scanline(&s.info, &cropLeft, &cropWidth);
-    s.image = QImage(int(cropWidth), part.height(), QImage::Format_RGB32);
-    if (s.image.isNull())
-        return {};
+    if (!whole)
+        jpeg_crop_scanline(&s.info, &cropLeft, &cropWidth);
+    {
+        // Gone before libjpeg is called again: leaving through longjmp runs no destructors.
+        Decoded made
+            = newImage(QSize(int(cropWidth), part.height()), QImage::Format_RGB32, 0, budget);
+        if (made.image.isNull())
+            return made;
+        s.image = std::move(made.image);
+    }
     // Rows above the part are decoded only as far as passing them needs.
     jpeg_skip_scanlines(&s.info, JDIMENSION(part.top()));
     while (int(s.info.output_scanline) <= part.bottom()) {
@@ -153,7 +198,14 @@ QImage JpegReader::read(QSize visible)
     const int offset = part.left() - int(cropLeft);
     if (offset != 0 || image.width() != part.width())
         image = image.copy(offset, 0, part.width(), part.height());
-    return uprightImage(std::move(image), s.transformation);
+    return { std::move(image), Failure::None };
+}
+
+} // namespace
+
+std::unique_ptr<Decoder> openJpeg(QIODevice &device)
+{
+    return withHeader(std::make_unique<JpegDecoder>(device));
 }
 
 } // namespace display

@@ -1,0 +1,571 @@
+// SPDX-License-Identifier: MIT
+#include "framereader.h"
+#include "testpictures.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/resource.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <png.h>
+
+using display::Failure;
+using display::FrameReader;
+using Fit = display::FrameReader::Fit;
+
+namespace {
+
+// A photo in count colours, as a palette picture holds it.
+QImage indexedPhoto(QSize size, int count)
+{
+    QImage image(size, QImage::Format_Indexed8);
+    QRandomGenerator random(11);
+    QList<QRgb> colours;
+    for (int i = 0; i < count; ++i)
+        colours.append(qRgb(random.bounded(256), random.bounded(256), random.bounded(256)));
+    image.setColorTable(colours);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = uchar((x / 3 + y / 2 + random.bounded(3)) % count);
+    }
+    return image;
+}
+
+// A sticker: photo pixels, every third one see-through.
+QImage translucentPhoto(QSize size)
+{
+    QImage image = testpictures::photo(size).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if ((x + y) % 3 == 0)
+                image.setPixel(x, y, qRgba(x & 0xff, y & 0xff, 0x80, (x * 7) & 0xff));
+        }
+    }
+    return image;
+}
+
+QByteArray written(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray progressiveJpeg(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// Qt writes no interlaced PNG, so libpng does: 8-bit RGB, or RGBA where image has alpha.
+QByteArray interlacedPng(const QImage &image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
+        alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (!alpha)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    std::vector<png_bytep> rows;
+    rows.reserve(std::size_t(rgba.height()));
+    for (int y = 0; y < rgba.height(); ++y)
+        rows.push_back(const_cast<png_bytep>(rgba.constScanLine(y)));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+void appendU16(QByteArray &bytes, quint16 value)
+{
+    char le[2];
+    qToLittleEndian(value, le);
+    bytes.append(le, 2);
+}
+
+void appendU32(QByteArray &bytes, quint32 value)
+{
+    char le[4];
+    qToLittleEndian(value, le);
+    bytes.append(le, 4);
+}
+
+enum class Rows { BottomUp, TopDown };
+enum class Compression : quint32 { None = 0, Rle8 = 1, Rle4 = 2 };
+
+// One row of palette indexes in RLE: the first ones as literals, the rest as runs (of one index
+// in RLE8, of two taking turns in RLE4).
+QByteArray rleRow(const uchar *indexes, int width, bool four)
+{
+    QByteArray row;
+    const int literals = width >= 3 ? std::min(width, 9) : 0;
+    if (literals > 0) {
+        row.append('\0');
+        row.append(char(literals));
+        QByteArray packed;
+        for (int i = 0; i < literals; ++i) {
+            if (!four)
+                packed.append(char(indexes[i]));
+            else if (i % 2 == 0)
+                packed.append(char(indexes[i] << 4));
+            else
+                packed.back() = char(packed.back() | indexes[i]);
+        }
+        if (packed.size() % 2 != 0)
+            packed.append('\0');
+        row.append(packed);
+    }
+    for (int x = literals; x < width;) {
+        int run = 1;
+        if (four) {
+            run = std::min(2, width - x);
+            const int second = run == 2 ? indexes[x + 1] : 0;
+            row.append(char(run));
+            row.append(char(indexes[x] << 4 | second));
+        } else {
+            while (x + run < width && run < 255 && indexes[x + run] == indexes[x])
+                ++run;
+            row.append(char(run));
+            row.append(char(indexes[x]));
+        }
+        x += run;
+    }
+    row.append("\0\0", 2);
+    return row;
+}
+
+// A BMP of image (Format_Indexed8 for 1 to 8 bits, else 24 or 32 bits) with a 40-byte header.
+QByteArray bmp(
+    const QImage &image, int bits, Rows order, Compression compression = Compression::None)
+{
+    const int width = image.width();
+    const int height = image.height();
+    QByteArray data;
+    for (int r = 0; r < height; ++r) {
+        const int y = order == Rows::TopDown ? r : height - 1 - r;
+        const uchar *line = image.constScanLine(y);
+        if (compression != Compression::None) {
+            data.append(rleRow(line, width, compression == Compression::Rle4));
+            continue;
+        }
+        QByteArray row;
+        for (int x = 0; x < width; ++x) {
+            if (bits == 24 || bits == 32) {
+                const QRgb pixel = image.pixel(x, y);
+                row.append(char(qBlue(pixel)));
+                row.append(char(qGreen(pixel)));
+                row.append(char(qRed(pixel)));
+                if (bits == 32)
+                    row.append('\x7f'); // no alpha without bit fields
+            } else if (x * bits % 8 == 0) {
+                row.append(char(line[x] << (8 - bits)));
+            } else {
+                row.back() = char(row.back() | line[x] << (8 - bits - x * bits % 8));
+            }
+        }
+        while (row.size() % 4 != 0)
+            row.append('\0');
+        data.append(row);
+    }
+    if (compression != Compression::None)
+        data.append("\0\1", 2);
+    const QList<QRgb> palette = bits <= 8 ? image.colorTable() : QList<QRgb>();
+    const auto offset = quint32(14 + 40 + palette.size() * 4);
+    QByteArray file("BM");
+    appendU32(file, offset + quint32(data.size()));
+    appendU32(file, 0);
+    appendU32(file, offset);
+    appendU32(file, 40);
+    appendU32(file, quint32(width));
+    appendU32(file, quint32(order == Rows::TopDown ? -height : height));
+    appendU16(file, 1);
+    appendU16(file, quint16(bits));
+    appendU32(file, quint32(compression));
+    appendU32(file, quint32(data.size()));
+    appendU32(file, 2835);
+    appendU32(file, 2835);
+    appendU32(file, quint32(palette.size()));
+    appendU32(file, 0);
+    for (QRgb colour : palette)
+        appendU32(file, colour & 0xffffff);
+    return file + data;
+}
+
+// A device that counts the bytes read from it.
+class CountingBuffer : public QBuffer
+{
+public:
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 length) override
+    {
+        const qint64 count = QBuffer::readData(data, length);
+        bytesRead += std::max<qint64>(count, 0);
+        return count;
+    }
+};
+
+std::unique_ptr<CountingBuffer> deviceOf(const QByteArray &bytes)
+{
+    auto buffer = std::make_unique<CountingBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+// This process's peak resident memory so far, in MB.
+long peakMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A progressive JPEG of a few hundred bytes whose header claims width x height: its frame
+// header's size patched.
+QByteArray claimingJpeg(int width, int height)
+{
+    QByteArray jpeg = progressiveJpeg(testpictures::photo(QSize(16, 16)));
+    const qsizetype frame = jpeg.indexOf("\xff\xc2");
+    Q_ASSERT(frame > 0);
+    qToBigEndian(quint16(height), jpeg.data() + frame + 5);
+    qToBigEndian(quint16(width), jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+// A PNG whose header claims side x side pixels of red and whose data stops after about rows
+// rows: libpng writes its compressed data in small chunks, and the file ends there.
+QByteArray hugeRedPng(int side, int rows)
+{
+    QByteArray bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<QByteArray *>(png_get_io_ptr(p))
+                ->append(reinterpret_cast<const char *>(data), qsizetype(length));
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 8, PNG_COLOR_TYPE_RGB,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_buffer_size(png, 512);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(side) * 3);
+    for (std::size_t i = 0; i < row.size(); i += 3)
+        row[i] = 0xff;
+    for (int y = 0; y < rows; ++y)
+        png_write_row(png, row.data());
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// A top-down 24-bit BMP whose header claims width x height and whose file holds rows rows of
+// red.
+QByteArray hugeRedBmp(int width, int height, int rows)
+{
+    QImage red(16, rows, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray file = bmp(red, 24, Rows::TopDown);
+    qToLittleEndian(quint32(width), file.data() + 18);
+    qToLittleEndian(quint32(-height), file.data() + 22);
+    // Each row of the claimed width, red as far as the file goes.
+    const QByteArray pixel("\0\0\xff", 3);
+    file.truncate(54);
+    for (int i = 0; i < rows * width; ++i)
+        file.append(pixel);
+    return file;
+}
+
+// A GIF whose screen and frame claim 65535 x 65535 and whose data ends after two rows of red.
+QByteArray hugeRedGif()
+{
+    QImage red(65535, 2, QImage::Format_Indexed8);
+    red.setColorTable({ qRgb(255, 0, 0) });
+    red.fill(0);
+    QByteArray gif = testpictures::stillGif(red, false);
+    qToLittleEndian(quint16(65535), gif.data() + 8);
+    const qsizetype descriptor = gif.indexOf(',', 13 + 128 * 3);
+    qToLittleEndian(quint16(65535), gif.data() + descriptor + 7);
+    return gif;
+}
+
+} // namespace
+
+class DecodersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shouldDecodeThePartShownAsQtDoes_data();
+    void shouldDecodeThePartShownAsQtDoes();
+    void shouldReadOnlyAsFarAsTheLastRowShown_data();
+    void shouldReadOnlyAsFarAsTheLastRowShown();
+    void shouldStretchTheWholePictureOverTheSize_data();
+    void shouldStretchTheWholePictureOverTheSize();
+    void shouldRefuseADecodeOverTheBudget_data();
+    void shouldRefuseADecodeOverTheBudget();
+    void shouldRefuseAProgressiveJpegBombBeforeAllocating();
+    void shouldShowAHugePictureWithinTheScreensMemory_data();
+    void shouldShowAHugePictureWithinTheScreensMemory();
+    void shouldShowNothingOfAHugeHeaderWithoutRows();
+    void shouldRefuseToStretchARowOfTwoBillionPixels();
+};
+
+void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("visible");
+
+    const QSize part(61, 40);
+    const QSize all(500, 500);
+    const QImage photo = testpictures::photo(QSize(173, 91));
+    const QImage sticker = translucentPhoto(QSize(173, 91));
+    const QImage indexed = indexedPhoto(QSize(173, 91), 128);
+
+    QTest::newRow("PNG, 8-bit RGB") << written(photo, "png") << part;
+    QTest::newRow("PNG, 8-bit RGB, all of it") << written(photo, "png") << all;
+    QTest::newRow("PNG, RGBA") << written(sticker, "png") << part;
+    QTest::newRow("PNG, 16-bit RGBA")
+        << written(sticker.convertToFormat(QImage::Format_RGBA64), "png") << part;
+    QTest::newRow("PNG, 16-bit grey")
+        << written(photo.convertToFormat(QImage::Format_Grayscale16), "png") << part;
+    QTest::newRow("PNG, 8-bit grey")
+        << written(photo.convertToFormat(QImage::Format_Grayscale8), "png") << part;
+    QTest::newRow("PNG, palette") << written(indexed, "png") << part;
+    QImage seeThrough = indexed;
+    seeThrough.setColor(5, qRgba(10, 20, 30, 0));
+    seeThrough.setColor(6, qRgba(200, 100, 50, 128));
+    QTest::newRow("PNG, palette with transparent entries") << written(seeThrough, "png") << part;
+    QTest::newRow("PNG, 1 bit") << written(photo.convertToFormat(QImage::Format_Mono), "png")
+                                << part;
+    QTest::newRow("PNG, interlaced RGB") << interlacedPng(photo) << part;
+    QTest::newRow("PNG, interlaced RGB, all of it") << interlacedPng(photo) << all;
+    QTest::newRow("PNG, interlaced RGBA") << interlacedPng(sticker) << QSize(37, 70);
+    QTest::newRow("PNG, interlaced 3x2: passes left empty")
+        << interlacedPng(testpictures::photo(QSize(3, 2))) << all;
+
+    QTest::newRow("BMP, 24 bits, bottom-up (Qt's)") << written(photo, "bmp") << part;
+    QTest::newRow("BMP, 24 bits, bottom-up, all of it") << bmp(photo, 24, Rows::BottomUp) << all;
+    QTest::newRow("BMP, 24 bits, top-down") << bmp(photo, 24, Rows::TopDown) << part;
+    QTest::newRow("BMP, 32 bits") << bmp(photo, 32, Rows::BottomUp) << part;
+    QTest::newRow("BMP, 8 bits") << bmp(indexed, 8, Rows::BottomUp) << part;
+    QTest::newRow("BMP, 8 bits, top-down") << bmp(indexed, 8, Rows::TopDown) << part;
+    const QImage sixteen = indexedPhoto(QSize(173, 91), 16);
+    QTest::newRow("BMP, 4 bits, cut at an odd column") << bmp(sixteen, 4, Rows::BottomUp) << part;
+    const QImage two = indexedPhoto(QSize(173, 91), 2);
+    QTest::newRow("BMP, 1 bit, cut inside a byte") << bmp(two, 1, Rows::BottomUp) << part;
+    QTest::newRow("BMP, RLE8") << bmp(indexed, 8, Rows::BottomUp, Compression::Rle8) << part;
+    QTest::newRow("BMP, RLE8, all of it")
+        << bmp(indexed, 8, Rows::BottomUp, Compression::Rle8) << all;
+    QTest::newRow("BMP, RLE4") << bmp(sixteen, 4, Rows::BottomUp, Compression::Rle4) << part;
+
+    QTest::newRow("GIF") << testpictures::stillGif(indexed, false) << part;
+    QTest::newRow("GIF, all of it") << testpictures::stillGif(indexed, false) << all;
+    QTest::newRow("GIF, interlaced") << testpictures::stillGif(indexed, true) << part;
+    QTest::newRow("GIF, a transparent index") << testpictures::stillGif(indexed, false, 3) << part;
+
+    QTest::newRow("JPEG, progressive") << progressiveJpeg(photo) << part;
+    QTest::newRow("JPEG tagged 6") << testpictures::orientedJpeg(photo, 6) << part;
+}
+
+void DecodersTest::shouldDecodeThePartShownAsQtDoes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, visible);
+
+    FrameReader reader(deviceOf(bytes), Fit::TopLeftPart, visible);
+    const QImage image = reader.read();
+    const QImage expected = testpictures::shownByQt(bytes, visible);
+    QCOMPARE(image.size(), expected.size());
+    QCOMPARE(image.format(), expected.format());
+    QVERIFY(image == expected);
+}
+
+void DecodersTest::shouldReadOnlyAsFarAsTheLastRowShown_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<double>("mostRead"); // of the file's bytes
+
+    // Tall pictures of which the top tenth shows.
+    const QImage photo = testpictures::photo(QSize(64, 1200));
+    QTest::newRow("PNG") << written(photo, "png") << 0.15;
+    // Six of the seven passes come before the one that holds the odd rows.
+    QTest::newRow("PNG, interlaced") << interlacedPng(photo) << 0.6;
+    QTest::newRow("BMP, bottom-up") << bmp(photo, 24, Rows::BottomUp) << 0.15;
+    QTest::newRow("BMP, top-down") << bmp(photo, 24, Rows::TopDown) << 0.15;
+    // libjpeg fills its buffer 64 KiB at a time.
+    QTest::newRow("JPEG") << written(testpictures::photo(QSize(512, 3600)), "jpeg") << 0.15;
+    // A GIF's frame is decoded up to the last row shown too, but the rest of the file is read
+    // through (without decoding) to learn whether another frame follows.
+}
+
+void DecodersTest::shouldReadOnlyAsFarAsTheLastRowShown()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(double, mostRead);
+
+    auto device = deviceOf(bytes);
+    CountingBuffer *counted = device.get();
+    FrameReader reader(std::move(device), Fit::TopLeftPart, QSize(64, 100));
+    QCOMPARE(reader.read().size(), QSize(64, 100));
+    QVERIFY2(double(counted->bytesRead) <= mostRead * double(bytes.size()),
+        qPrintable(
+            QStringLiteral("read %1 of %2 bytes").arg(counted->bytesRead).arg(bytes.size())));
+}
+
+void DecodersTest::shouldStretchTheWholePictureOverTheSize_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Large enough that each decoder reduces it as it reads.
+    const QImage quarters = testpictures::quarters(QSize(640, 480));
+    QImage indexed = quarters.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    QTest::newRow("PNG") << written(quarters, "png");
+    QTest::newRow("PNG, interlaced") << interlacedPng(quarters);
+    QTest::newRow("BMP") << bmp(quarters, 24, Rows::TopDown);
+    QTest::newRow("BMP, RLE8") << bmp(indexed, 8, Rows::BottomUp, Compression::Rle8);
+    QTest::newRow("GIF") << testpictures::stillGif(indexed, true);
+    QTest::newRow("JPEG") << written(quarters, "jpeg");
+}
+
+void DecodersTest::shouldStretchTheWholePictureOverTheSize()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QSize size(41, 60); // proportions not kept
+    FrameReader reader(deviceOf(bytes), Fit::Stretched, size);
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), size);
+    const QList<QPoint> middles { { 10, 15 }, { 30, 15 }, { 10, 45 }, { 30, 45 } };
+    const QList<QColor> colours { Qt::red, Qt::green, Qt::blue, Qt::yellow };
+    for (qsizetype i = 0; i < middles.size(); ++i) {
+        const QColor seen = image.pixelColor(middles[i]);
+        const QColor expected = colours[i];
+        QVERIFY2(qAbs(seen.red() - expected.red()) <= 24
+                && qAbs(seen.green() - expected.green()) <= 24
+                && qAbs(seen.blue() - expected.blue()) <= 24,
+            qPrintable(seen.name()));
+    }
+}
+
+void DecodersTest::shouldRefuseADecodeOverTheBudget_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("smallerFits");
+
+    // 400 x 300 shown needs 480 000 bytes; the budget below is 400 000.
+    const QImage photo = testpictures::photo(QSize(400, 300));
+    const QImage indexed = indexedPhoto(QSize(400, 300), 128);
+    QTest::newRow("PNG") << written(photo, "png") << true;
+    QTest::newRow("BMP") << bmp(photo, 24, Rows::BottomUp) << true;
+    QTest::newRow("GIF") << testpictures::stillGif(indexed, false) << true;
+    QTest::newRow("JPEG") << written(photo, "jpeg") << true;
+    // Its coefficients for the whole picture, some 360 000 bytes, count whatever part shows.
+    QTest::newRow("progressive JPEG") << progressiveJpeg(photo) << false;
+}
+
+void DecodersTest::shouldRefuseADecodeOverTheBudget()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, smallerFits);
+
+    FrameReader refused(deviceOf(bytes), Fit::TopLeftPart, QSize(400, 300), 400'000);
+    QVERIFY(refused.read().isNull());
+    QCOMPARE(refused.failure(), Failure::OverBudget);
+    FrameReader smaller(deviceOf(bytes), Fit::TopLeftPart, QSize(100, 200), 400'000);
+    const QImage shown = smaller.read();
+    QCOMPARE(shown.isNull(), !smallerFits);
+    if (smallerFits)
+        QCOMPARE(shown.size(), QSize(100, 200));
+}
+
+void DecodersTest::shouldRefuseAProgressiveJpegBombBeforeAllocating()
+{
+    // Its coefficients alone would take 1.2 GB, more than the picture budget.
+    const QByteArray bomb = claimingJpeg(20000, 20000);
+    QVERIFY(bomb.size() < 1000);
+    const long before = peakMb();
+    FrameReader reader(deviceOf(bomb), Fit::TopLeftPart, QSize(1920, 1080));
+    QVERIFY(reader.read().isNull());
+    QCOMPARE(reader.failure(), Failure::OverBudget);
+    QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldShowAHugePictureWithinTheScreensMemory_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Decoded whole, each would take gigabytes; what the screen shows takes 8 MB.
+    QTest::newRow("PNG of 16384 x 16384") << hugeRedPng(16384, 200);
+    QTest::newRow("BMP of 100000 x 100000") << hugeRedBmp(100000, 100000, 2);
+    QTest::newRow("GIF of 65535 x 65535") << hugeRedGif();
+}
+
+void DecodersTest::shouldShowAHugePictureWithinTheScreensMemory()
+{
+    QFETCH(QByteArray, bytes);
+
+    const long before = peakMb();
+    FrameReader reader(deviceOf(bytes), Fit::TopLeftPart, QSize(1920, 1080));
+    const QImage image = reader.read();
+    QCOMPARE(reader.failure(), Failure::None);
+    QCOMPARE(image.size(), QSize(1920, 1080));
+    // As far as the data goes.
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(1919, 0), QColor(Qt::red));
+    QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldShowNothingOfAHugeHeaderWithoutRows()
+{
+    // Bottom-up, its top rows would lie some 10^19 bytes into the file.
+    QByteArray header = hugeRedBmp(16, 1, 0);
+    qToLittleEndian(quint32(2'000'000'000), header.data() + 18);
+    qToLittleEndian(quint32(2'000'000'000), header.data() + 22);
+    FrameReader reader(deviceOf(header), Fit::TopLeftPart, QSize(1920, 1080));
+    QVERIFY(reader.read().isNull());
+    QCOMPARE(reader.failure(), Failure::Broken);
+}
+
+void DecodersTest::shouldRefuseToStretchARowOfTwoBillionPixels()
+{
+    // Stretched into one pixel, the picture is decoded whole: 8 GB.
+    QByteArray row = hugeRedBmp(16, 1, 1);
+    qToLittleEndian(quint32(std::numeric_limits<qint32>::max()), row.data() + 18);
+    FrameReader reader(deviceOf(row), Fit::Stretched, QSize(1, 1));
+    QVERIFY(reader.read().isNull());
+    QCOMPARE(reader.failure(), Failure::OverBudget);
+}
+
+QTEST_GUILESS_MAIN(DecodersTest)
+#include "decoders_test.moc"

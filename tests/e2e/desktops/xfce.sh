@@ -1,0 +1,7 @@
+# SPDX-License-Identifier: MIT
+# The installed programs on Xfce: xfwm4 with xfce4-panel along the top: the greeting and the preview
+# cover the panel, the dialog keeps its size, the about box and the save error box come in front
+# of it with the focus.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+desktops_run xfce

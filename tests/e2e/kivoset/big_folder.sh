@@ -1,0 +1,38 @@
+# SPDX-License-Identifier: MIT
+# The installed kivoset started in a folder of 30,000 pictures: the dialog shows at once, the
+# file list holds them all in order (Down then End selects the last name, a real picture), the preview
+# shows it, and Ctrl+S saves its path.
+source "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_start_xvfb 1280x720
+
+prefix=$E2E_WORK/prefix
+e2e_copy_prefix "$prefix"
+program=$(cd "$prefix/lib/kivo" && pwd -P)
+pictures=$E2E_WORK/pictures
+mkdir "$pictures"
+seq -f "$pictures/IMG_%05g.jpg" 0 29999 | xargs touch
+touch "$pictures/zz.png" "$pictures/.zz.jpg"
+# Last in caseless order, after the hidden and the unlisted name.
+convert -size 64x48 xc:'#00FF00' "$pictures/Z.BMP"
+
+started=$(e2e_now_ms)
+kivoset_start "$prefix" "$pictures"
+shown_after=$(($(e2e_now_ms) - started))
+e2e_check "the dialog shows at once (${shown_after} ms)" test "$shown_after" -lt 3000
+sleep 1
+xdotool key Tab Tab Down End
+sleep 0.5
+shot=$E2E_WORK/dialog.png
+import -window root "$shot"
+menu_bar=$(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
+green=$(e2e_count "$shot" "159x127+9+$((menu_bar + 161))" 00FF00 5%)
+e2e_check "End selects the last name, and the preview shows it ($green green pixels)" \
+    test "$green" -ge 20000
+xdotool key ctrl+s
+kivoset_wait_end 3000
+e2e_check "Ctrl+S ends the program (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
+e2e_check "the saved path is the last name's" \
+    kivoset_file_is "$program/kivo.dat" "\r\n$pictures/Z.BMP\r\n"
+
+e2e_finish

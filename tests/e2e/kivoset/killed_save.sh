@@ -1,0 +1,70 @@
+# SPDX-License-Identifier: MIT
+# The installed kivoset in a program folder on a file system without unnamed temporary files
+# (FUSE, as many network shares): two saves killed in the middle of their write leave kivo.dat
+# whole and at most one file beside it, and the next save that completes leaves none. The file
+# system is holdfs.py, mounted in a mount namespace of the test's own, so it needs root (as CI
+# runs) and python3-fusepy.
+source "$(dirname "$0")/lib.sh"
+e2e_own_mount_namespace "$0" "$@"
+e2e_init "$@"
+e2e_start_xvfb 1280x720
+
+holdfs=$(dirname "$0")/holdfs.py
+backing=$E2E_WORK/backing
+share=$E2E_WORK/share
+gate=$E2E_WORK/hold-writes
+mkdir "$backing" "$share"
+e2e_copy_prefix "$backing/prefix"
+/usr/bin/python3 "$holdfs" "$backing" "$share" "$gate" >"$E2E_WORK/holdfs.log" 2>&1 &
+holdfs_pid=$!
+deadline=$(($(e2e_now_ms) + 5000))
+until mountpoint -q "$share"; do
+    if (($(e2e_now_ms) > deadline)); then
+        echo "holdfs did not mount:" >&2
+        cat "$E2E_WORK/holdfs.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+prefix=$share/prefix
+folder=$prefix/lib/kivo
+e2e_write_settings "$folder/kivo.dat" "saved before" "$folder/none.bmp"
+cp "$folder/kivo.dat" "$E2E_WORK/before.dat"
+
+# Names in the program folder besides the programs and kivo.dat.
+others() {
+    ls -A "$folder" | grep -v -x -e kivo -e kivoset -e kivo.dat || true
+}
+
+for attempt in 1 2; do
+    touch "$gate"
+    kivoset_start "$prefix" "$E2E_WORK"
+    xdotool type " $attempt"
+    xdotool key ctrl+s
+    # The save now waits in its write: kill the program there. A write already handed to the
+    # file system ends before the program does, so the writes are let go after the kill.
+    sleep 1
+    kill -KILL "$(pgrep -P "$KIVOSET_PID")"
+    rm "$gate"
+    wait "$KIVOSET_PID" || true
+done
+e2e_check "two killed saves: kivo.dat keeps its bytes" \
+    cmp -s "$folder/kivo.dat" "$E2E_WORK/before.dat"
+left=$(others)
+e2e_check "two killed saves leave at most one file beside it (${left//$'\n'/, })" \
+    test "$(grep -c . <<<"$left")" -le 1
+
+kivoset_start "$prefix" "$E2E_WORK"
+xdotool key ctrl+a
+xdotool type 'saved after'
+xdotool key ctrl+s
+kivoset_wait_end 3000
+e2e_check "a save that completes: the program ends (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
+e2e_check "a save that completes: kivo.dat holds it" \
+    kivoset_file_is "$folder/kivo.dat" "saved after\r\n$folder/none.bmp\r\n"
+left=$(others)
+e2e_check "a save that completes leaves nothing beside it (${left//$'\n'/, })" test -z "$left"
+
+umount "$share"
+wait "$holdfs_pid" || true
+e2e_finish

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target: the bytes of a picture file in, each of its first frames decoded as the
+// greeting and the preview ask for them, and what must hold for any file checked on them. A
+// broken promise aborts, so the fuzzer keeps its input; the sanitizers catch a bad read.
+#include "decoder.h"
+
+#include <QBuffer>
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void require(bool holds, const char *promise)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "decoders_fuzz: broken promise: %s\n", promise);
+    std::abort();
+}
+
+// The greeting's part (the top-left corner, one pixel to one) or the preview's (the whole
+// picture, reduced by step).
+void decode(const QByteArray &bytes, bool wholeReduced)
+{
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(device);
+    if (!decoder)
+        return;
+    const QSize size = decoder->header().size;
+    require(size.width() > 0 && size.height() > 0, "a picture has a size");
+    display::Region region { QRect(QPoint(0, 0), size.boundedTo(QSize(48, 40))), 1 };
+    if (wholeReduced)
+        region = { QRect(QPoint(0, 0), size),
+            std::max(1, std::min(size.width() / 16, size.height() / 16)) };
+    constexpr qint64 budget = qint64(64) << 20;
+    constexpr int framesRead = 4;
+    for (int frame = 0; frame < framesRead; ++frame) {
+        const display::Decoded decoded = decoder->read(region, budget);
+        if (decoded.image.isNull()) {
+            require(decoded.failure != display::Failure::None, "no frame says why");
+            return;
+        }
+        const QSize expected = display::steppedSize(region);
+        const QSize got = decoded.image.size();
+        // libjpeg reduces by powers of two up to the step asked for, never more.
+        require(region.step == 1
+                ? got == expected
+                : got.width() >= expected.width() && got.height() >= expected.height()
+                    && got.width() <= size.width() && got.height() <= size.height(),
+            "a frame has the size of its region");
+        require(decoded.image.format() == QImage::Format_RGB32
+                || decoded.image.format() == QImage::Format_ARGB32_Premultiplied,
+            "a frame comes in a format the screen draws");
+        if (!decoder->hasNextFrame())
+            return;
+    }
+}
+
+} // namespace
+
+// NOLINTNEXTLINE(readability-identifier-naming): the entry point libFuzzer calls
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    decode(bytes, false);
+    decode(bytes, true);
+    return 0;
+}
