@@ -350,17 +350,6 @@ void Form1::exposeEvent(QExposeEvent *)
 {
     if (!isExposed() || mBackingStore.size().isEmpty())
         return;
-    // Mapping brings two exposes of the whole window in a row, Qt's and the X server's: one
-    // flush serves both, and the first frame's pixels cross to the server once.
-    if (!std::exchange(mFlushQueued, true))
-        QMetaObject::invokeMethod(this, &Form1::flushExposed, Qt::QueuedConnection);
-}
-
-void Form1::flushExposed()
-{
-    mFlushQueued = false;
-    if (!isExposed())
-        return;
     mBackingStore.flush(QRect(QPoint(0, 0), size()));
     if (!std::exchange(mShown, true)) {
         emit firstFrameShown();

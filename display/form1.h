@@ -109,7 +109,6 @@ private:
     void paintFrame(QPainter &painter, const QRect &area);
     void paintContent(QPainter &painter, const QRect &area);
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
-    void flushExposed();
 
     QString mSettingsFile;
     QBackingStore mBackingStore;
@@ -122,7 +121,6 @@ private:
     std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
-    bool mFlushQueued = false;
     SpeechAnnouncement mAnnouncement;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;
