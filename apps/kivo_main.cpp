@@ -17,8 +17,11 @@ int main()
     static char name[] = "kivo";
     static char *arguments[] = { name, nullptr };
     int count = 1;
-    // The greeting uses nothing of the desktop's theme, which costs ~100 ms to load on some.
+    // The greeting uses nothing of the desktop's theme, which costs ~100 ms to load on some;
+    // nor of a theme the environment names (QT_QPA_PLATFORMTHEME=gtk3, qt6ct ...), which Qt
+    // would load all the same.
     QGuiApplication::setDesktopSettingsAware(false);
+    qunsetenv("QT_QPA_PLATFORMTHEME");
     QGuiApplication app(count, arguments);
     platform::registerFontSubstitutes();
 

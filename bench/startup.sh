@@ -2,12 +2,14 @@
 # SPDX-License-Identifier: MIT
 # Start-up benchmark under Xvfb at 1920x1080, measured from outside the process by
 # bench/firstpixel (process start to the first frame showing the picture, and peak memory),
-# medians of $runs runs (BENCH_RUNS, default 11), on a bare X session and with
+# medians of $runs runs (BENCH_RUNS, default 21), on a bare X session and with
 # XDG_CURRENT_DESKTOP=GNOME.
 #   bench/startup.sh          kivo, for a 1920x1080 and a 12000x9000 JPEG, and a 12000x9000 one
 #                             stored sideways with the EXIF orientation 6, as phones store
 #                             upright photos; feh -F on the two upright files where feh is
-#                             installed, runs alternated
+#                             installed, runs alternated; then the 1920x1080 JPEG with
+#                             XDG_CURRENT_DESKTOP=KDE and XFCE, from a cold page cache, and a
+#                             3840x2160 JPEG on a 3840x2160 screen
 #   bench/startup.sh formats  kivo and feh -F, runs alternated, for large photos in every
 #                             format: 8000x6000 PNG, 6000x4000 interlaced PNG, 8000x6000 BMP and
 #                             GIF, 12000x9000 progressive JPEG
@@ -26,7 +28,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-bench
-runs=${BENCH_RUNS:-11}
+runs=${BENCH_RUNS:-21}
 source "$root/tests/e2e/lib.sh"
 
 build_programs() {
@@ -35,6 +37,7 @@ build_programs() {
     rm -rf "$build/prefix"
     cmake --install "$build" --prefix "$build/prefix" >/dev/null
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
+    cc -O2 -o "$build/evict" "$root/bench/evict.c"
 }
 
 # make_picture FILE WIDTHxHEIGHT MARKER [OPTION...]: a photo-like picture (a grainy fractal
@@ -107,14 +110,14 @@ row() {
         ratio=-
         [[ $ms == never || $base == never ]] || ratio=$(ratio "$4" "$5")
     fi
-    printf '%-8s %-26s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
+    printf '%-10s %-26s %-8s %8s %8.0f %7s\n' "$1" "$2" "$3" "$ms" \
         "$(awk -v kb="$kb" 'BEGIN { print kb / 1024 }')" "$ratio"
 }
 
 # header WHAT: the table's title, WHAT being the moment measured, and its column heads.
 header() {
     echo "$1, from process start, and peak memory: medians of $runs runs"
-    printf '%-8s %-26s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
+    printf '%-10s %-26s %-8s %8s %8s %7s\n' desktop picture program ms "peak MB" "vs feh"
 }
 
 # kivo draws the picture's top-left corner at its own size; feh -F scales a picture larger
@@ -153,6 +156,68 @@ bench_kivo() {
             fi
         done
     done
+}
+
+# bench_side_by_side DESKTOP PICTURE_NAME PICTURE [cold]: a kivo row and a feh -F row for
+# PICTURE, with XDG_CURRENT_DESKTOP=DESKTOP unless it is "bare", runs alternated; with "cold",
+# before each run the files that program reads are dropped from the page cache.
+bench_side_by_side() {
+    local folder=$E2E_PREFIX/lib/kivo desktop=$1 picture=$3 cold=${4:-} run
+    local kivo=kivo-$1-$2$cold feh=feh-$1-$2$cold env=(env)
+    [[ $desktop == bare ]] || env+=(XDG_CURRENT_DESKTOP="$desktop")
+    e2e_write_settings "$folder/kivo.dat" "おはようございます！ Have a wonderful day." "$picture"
+    local kivo_command=("${env[@]}" "$folder/kivo") feh_command=("${env[@]}" feh -F "$picture")
+    if [[ -n $cold ]]; then
+        files_read "$kivo.files" "${kivo_command[@]}"
+        files_read "$feh.files" "${feh_command[@]}"
+    fi
+    for ((run = 0; run < runs; ++run)); do
+        [[ -z $cold ]] || evict_files "$kivo.files"
+        measure "$kivo" -p 250,10 -c FF00FF -s 4000 -- "${kivo_command[@]}"
+        [[ -z $cold ]] || evict_files "$feh.files"
+        measure "$feh" -p 250,10 -c FF00FF -s 300 -- "${feh_command[@]}"
+    done
+    row "$desktop${cold:+ cold}" "$2" kivo "$kivo" "$feh"
+    row "$desktop${cold:+ cold}" "$2" "feh -F" "$feh"
+}
+
+# files_read NAME COMMAND...: lists in $E2E_WORK/NAME the regular files that COMMAND opens or
+# executes in one run (its binary, libraries, plugins, configuration, fonts, the picture). Every
+# path tried counts: strace may cut the result of another thread's call off the line.
+files_read() {
+    local name=$1
+    shift
+    # The greeting lives three seconds; its accessibility bridge may start a session bus then,
+    # which strace would follow and wait for.
+    (timeout -s KILL 8 strace -f -qq -e trace=openat,execve -o "$E2E_WORK/$name.strace" "$@" \
+        >/dev/null 2>&1) 2>/dev/null || true
+    sed -n 's/^[0-9]* *\(openat(AT_FDCWD, \|execve(\)"\([^"]*\)".*/\2/p' \
+        "$E2E_WORK/$name.strace" | sort -u | while read -r file; do
+        [[ ! -f $file || $file == /proc/* || $file == /sys/* ]] || echo "$file"
+    done >"$E2E_WORK/$name"
+}
+
+# evict_files NAME: drops the files listed in $E2E_WORK/NAME from the page cache.
+evict_files() {
+    xargs -d '\n' "$build/evict" <"$E2E_WORK/$1"
+}
+
+# The same JPEG with the other desktops' environments and from a cold page cache, then a screen
+# and a picture of 3840x2160 (its marker in the same place).
+bench_kivo_more() {
+    [[ -n $(command -v feh) ]] || return 0
+    local pictures=$build/pictures desktop
+    for desktop in KDE XFCE; do
+        bench_side_by_side "$desktop" 1920x1080 "$pictures/1920x1080.jpg"
+    done
+    command -v strace >/dev/null || { echo "bench: no strace, no cold start figures" >&2; return 0; }
+    for desktop in bare GNOME; do
+        bench_side_by_side "$desktop" 1920x1080 "$pictures/1920x1080.jpg" cold
+    done
+    make_picture "$pictures/3840x2160.jpg" 3840x2160 "0,0 400,120"
+    e2e_stop_xvfb
+    e2e_start_xvfb 3840x2160
+    bench_side_by_side bare 3840x2160 "$pictures/3840x2160.jpg"
 }
 
 # The photos of every format: the marker is the picture's top-left tenth each way, which holds
@@ -312,6 +377,7 @@ main() {
     fi
     e2e_start_xvfb 1920x1080
     "bench_$mode"
+    [[ $mode != kivo ]] || bench_kivo_more
 }
 
 main "$@"
