@@ -147,8 +147,6 @@ void Form1::loadAndShow()
     // screen until it is painted, and compositors show none before its first frame.
     platform::showCoveringScreen(*this);
     compose();
-    if (mFrames)
-        askForNextFrame(mFirstFrameDelay);
 }
 
 std::chrono::steady_clock::time_point Form1::endDue() const
@@ -239,7 +237,7 @@ void Form1::compose()
     painter.end();
     mBackingStore.endPaint();
     if (isExposed())
-        mBackingStore.flush(all);
+        flush(all);
 }
 
 void Form1::takePicture()
@@ -317,7 +315,14 @@ void Form1::repaint(const QRect &area)
     painter.end();
     mBackingStore.endPaint();
     if (isExposed())
-        mBackingStore.flush(dirty);
+        flush(dirty);
+}
+
+void Form1::flush(const QRect &area)
+{
+    mBackingStore.flush(area);
+    if (mFlushRecorder)
+        mFlushRecorder(std::chrono::steady_clock::now(), area);
 }
 
 void Form1::paintFrame(QPainter &painter, const QRect &area)
@@ -350,13 +355,17 @@ void Form1::exposeEvent(QExposeEvent *)
 {
     if (!isExposed() || mBackingStore.size().isEmpty())
         return;
-    mBackingStore.flush(QRect(QPoint(0, 0), size()));
-    if (!std::exchange(mShown, true)) {
-        emit firstFrameShown();
-        // Queued: the frame is on its way to the screen before accessibility starts.
-        QMetaObject::invokeMethod(
-            this, [this] { mAnnouncement.announce(mUnsei); }, Qt::QueuedConnection);
-    }
+    flush(QRect(QPoint(0, 0), size()));
+    if (std::exchange(mShown, true))
+        return;
+    // The first frame of an animation counts its delay from when it is on the screen, however
+    // long the window system took to expose the window.
+    if (mFrames)
+        askForNextFrame(mFirstFrameDelay);
+    emit firstFrameShown();
+    // Queued: the frame is on its way to the screen before accessibility starts.
+    QMetaObject::invokeMethod(
+        this, [this] { mAnnouncement.announce(mUnsei); }, Qt::QueuedConnection);
 }
 
 void Form1::resizeEvent(QResizeEvent *)

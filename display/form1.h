@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "flushrecorder.h"
 #include "form1accessible.h"
 #include "framefeed.h"
 #include "pictureload.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <utility>
 
 class QPainter;
 class QTimer;
@@ -38,8 +40,8 @@ class DisplayLabel;
 // It paints itself: the whole first frame is composed while the window system maps the window,
 // and flushed once, on the first expose; afterwards only what a label or a frame of an animated
 // picture changes is redrawn. An animated picture plays from its first frame, shown with the first
-// frame of the window (or once it comes, if it comes late), each frame for its own delay, until
-// the end.
+// frame of the window (or once it comes, if it comes late), each frame for its own delay from
+// when it went to the screen, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -68,6 +70,9 @@ public:
     // Paints the window's current content, as loaded, into a new image of its size in device
     // pixels.
     [[nodiscard]] QImage renderFrame();
+
+    // recorder is told of every flush from now on (nothing, when empty).
+    void setFlushRecorder(FlushRecorder recorder) { mFlushRecorder = std::move(recorder); }
 
     // The labels a screen reader reads, front to back: the banner, the speech line (the blue
     // one; its white copy would only repeat it) and the date.
@@ -106,6 +111,7 @@ private:
     void askForNextFrame(std::chrono::milliseconds after);
     void showNextFrame();
     void repaint(const QRect &area);
+    void flush(const QRect &area);
     void paintFrame(QPainter &painter, const QRect &area);
     void paintContent(QPainter &painter, const QRect &area);
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
@@ -121,6 +127,7 @@ private:
     std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
     QFutureWatcher<FrameFeed::Frame> mNextFrame;
     bool mShown = false;
+    FlushRecorder mFlushRecorder;
     SpeechAnnouncement mAnnouncement;
     QTimer *mTimer1 = nullptr;
     QTimer *mTimer3 = nullptr;

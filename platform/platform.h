@@ -32,6 +32,14 @@ inline constexpr int twipsPerPixel = 15;
 // It ends in the separator only when it is the root. Works before any Qt application exists.
 [[nodiscard]] QString programFolder();
 
+// Where no session bus runs (DBUS_SESSION_BUS_ADDRESS unset and no user bus socket in
+// XDG_RUNTIME_DIR), makes every D-Bus connection of this process fail at once. Otherwise libdbus
+// autolaunches a bus through dbus-launch the first time Qt asks for one, which its accessibility
+// bridge does with the first accessible object or event (and the platform theme, for a global
+// menu): that bus outlives the program, and for a user who cannot start one the program waits
+// about 3 s. Where a bus runs, nothing changes. Call first thing in main(), before Qt starts.
+void stayOffAbsentSessionBus();
+
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);

@@ -3,6 +3,7 @@
 
 #include "previewdecode.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <chrono>
@@ -91,7 +92,8 @@ void PicturePreview::showFrame(QImage frame)
 {
     mPicture = std::move(frame);
     mPicture.setDevicePixelRatio(devicePixelRatioF());
-    update(contentsRect());
+    // Painted now, not on the next update: a frame shows for its delay from when it is due.
+    repaint(contentsRect());
 }
 
 void PicturePreview::askForNextFrame()
@@ -131,10 +133,12 @@ void PicturePreview::showNextFrame()
 void PicturePreview::paintEvent(QPaintEvent *event)
 {
     QFrame::paintEvent(event);
-    if (mPicture.isNull())
-        return;
-    QPainter painter(this);
-    painter.drawImage(QRectF(contentsRect()), mPicture);
+    if (!mPicture.isNull()) {
+        QPainter painter(this);
+        painter.drawImage(QRectF(contentsRect()), mPicture);
+    }
+    if (mFlushRecorder)
+        mFlushRecorder(std::chrono::steady_clock::now(), event->rect());
 }
 
 } // namespace setup

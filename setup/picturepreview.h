@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "flushrecorder.h"
 #include "framefeed.h"
 #include "pictureload.h"
 
@@ -13,14 +14,15 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace setup {
 
 // The picture preview: a single-line border around a picture stretched to fill the whole box,
 // proportions not kept. Photos show upright as their orientation tag says; an animated picture
-// plays; transparent parts show what lies behind the box. It takes no focus. Pictures are
-// decoded on threads of their own, so none ever holds the dialog up, whatever its size or
-// wherever it lies.
+// plays, each frame painted at once when it is due; transparent parts show what lies behind the
+// box. It takes no focus. Pictures are decoded on threads of their own, so none ever holds the
+// dialog up, whatever its size or wherever it lies.
 class PicturePreview : public QFrame
 {
     Q_OBJECT
@@ -40,6 +42,10 @@ public:
 
     // What shows now: at the size of the box inside the border (in device pixels), or null.
     [[nodiscard]] QImage picture() const { return mPicture; }
+
+    // recorder is told of every paint of the preview from now on (nothing, when empty); the
+    // window's flush follows each at once.
+    void setFlushRecorder(display::FlushRecorder recorder) { mFlushRecorder = std::move(recorder); }
 
 signals:
     // The picture last asked for is decoded: picture() shows it, or is null if there was none.
@@ -72,6 +78,7 @@ private:
     QFutureWatcher<display::FrameFeed::Frame> mNextFrame;
     std::optional<display::FrameFeed::Frame> mReadyFrame; // decoded, waiting for its moment
     QTimer mFrameTimer; // runs while the frame on show is due to stay
+    display::FlushRecorder mFlushRecorder;
 };
 
 } // namespace setup

@@ -32,6 +32,7 @@ using testpictures::ColourChange;
 using testpictures::encoded;
 using testpictures::GifFrame;
 using testpictures::quarters;
+using testpictures::ShownColours;
 using testpictures::writePicture;
 
 namespace {
@@ -80,11 +81,13 @@ QString describe(QColor seen, QColor expected, QPoint at)
     return u"at %1,%2: %3, expected %4"_s.arg(at.x()).arg(at.y()).arg(seen.name(), expected.name());
 }
 
-// The colours the form shows at device pixel at over ms from now.
-QList<ColourChange> watchColours(Form1 &form, QPoint at, int ms)
+// The colours form shows at a point of its first frame's pixels (before any rescaling), as it
+// flushes them from now on. Call before it is shown.
+ShownColours watchColours(Form1 &form, QPoint at)
 {
-    return testpictures::watchColours(
-        [&form, at] { return form.renderFrame().pixelColor(at); }, ms);
+    ShownColours colours([&form, at] { return form.renderFrame().pixelColor(at); }, at);
+    form.setFlushRecorder(colours.recorder());
+    return colours;
 }
 
 } // namespace
@@ -334,25 +337,37 @@ void Form1Test::shouldBlinkTheBannerEvery500ms()
 {
     writeSettings(QString(), QString());
     Form1 form(Form1::Banner::With, settingsFile());
-    QElapsedTimer clock;
-    clock.start();
+    const QRect box = display::pixelsFromTwips(
+        *display::displayLayout(platform::screenSizeTwips(), true).banner)
+                          .toAlignedRect();
+    // White while the banner shows, black while it is hidden.
+    const ShownColours banner(
+        [&form, box] {
+            return countPixels(form.renderFrame(), box, Qt::white) > 0 ? QColor(Qt::white)
+                                                                       : QColor(Qt::black);
+        },
+        box.center());
+    form.setFlushRecorder(banner.recorder());
+    QSignalSpy ended(&form, &Form1::endRequested);
     form.loadAndShow();
-    const auto *banner = form.findChild<DisplayLabel *>(u"Label1"_s);
-    QVERIFY(banner);
-    QCOMPARE(banner->caption(), u"REVIEW!"_s);
-    QCOMPARE(banner->geometry(), display::displayLayout(platform::screenSizeTwips(), true).banner);
-    const QRect box = pixelBox(banner);
-    QVERIFY(banner->isVisible());
-    QVERIFY(countPixels(form.renderFrame(), box, Qt::white) > 0);
+    const auto *label1 = form.findChild<DisplayLabel *>(u"Label1"_s);
+    QVERIFY(label1);
+    QCOMPARE(label1->caption(), u"REVIEW!"_s);
+    QCOMPARE(pixelBox(label1), box);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!banner->isVisible(), 3000);
-    const qint64 hidden = clock.elapsed();
-    QVERIFY2(hidden >= 495 && hidden <= 1500, qPrintable(QString::number(hidden)));
-    QCOMPARE(countPixels(form.renderFrame(), box, Qt::white), 0);
-
-    QTRY_VERIFY_WITH_TIMEOUT(banner->isVisible(), 3000);
-    const qint64 shownAgain = clock.elapsed();
-    QVERIFY2(shownAgain >= 995 && shownAgain <= 2500, qPrintable(QString::number(shownAgain)));
+    QVERIFY(ended.wait(6000));
+    const QList<ColourChange> changes = banner.watch(0);
+    const QString seen = testpictures::describe(changes);
+    // Shown first, then hidden and shown by turns; the sixth toggle falls due with the end.
+    QVERIFY2(changes.size() >= 6, qPrintable(seen));
+    QCOMPARE(changes[0].colour, QColor(Qt::white));
+    for (int toggle = 1; toggle <= 5; ++toggle) {
+        QVERIFY2(changes[toggle].colour == (toggle % 2 ? Qt::black : Qt::white), qPrintable(seen));
+        // Never early: the timer counts from the load, which came after the watch began. Late by
+        // half a blink or more, the banner would show in the wrong half.
+        QVERIFY2(changes[toggle].atMs >= 500 * toggle && changes[toggle].atMs < 500 * toggle + 250,
+            qPrintable(seen));
+    }
 }
 
 void Form1Test::shouldAskToEndOnce3000msAfterTheLoad()
@@ -461,14 +476,18 @@ void Form1Test::shouldPlayAnAnimatedGifAtItsOwnTiming()
         { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
     writeSettings(QString(), writePicture(*mDir, u"animated.gif"_s, gif));
     Form1 form(Form1::Banner::Without, settingsFile());
+    const ShownColours colours = watchColours(form, QPoint(20, 15));
     form.loadAndShow();
     // At its own size at the top-left corner.
     QCOMPARE(form.renderFrame().pixelColor(39, 29), QColor(Qt::red));
     QCOMPARE(form.renderFrame().pixelColor(40, 30), QColor(Qt::black));
 
-    const QList<ColourChange> changes = watchColours(form, QPoint(20, 15), 1700);
+    // Red, green, blue and red again; the end comes at 3000 ms.
+    const QList<ColourChange> changes = colours.watch(2900, 4);
+    // Not a millisecond early: each frame's delay counts from its flush (a coarse timer would
+    // cut 100 ms by up to 5).
     QVERIFY2(testpictures::showInTurn(
-                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 5),
+                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 0),
         qPrintable(testpictures::describe(changes)));
 }
 
@@ -594,14 +613,15 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
 
     if (lateMs >= 0) {
         QTest::qWait(lateMs);
+        const ShownColours shown = watchColours(form, QPoint(20, 15));
         gate.letGo(u"late.png"_s);
-        const QList<ColourChange> changes = watchColours(form, QPoint(20, 15), 400);
+        const QList<ColourChange> changes = shown.watch(400);
         const QString seen = testpictures::describe(changes);
-        // The first change is the picture coming; all of it before the end.
-        QVERIFY2(changes.size() > colours.size(), qPrintable(seen));
-        QVERIFY2(changes[1].atMs <= 250, qPrintable(seen));
+        // The first flush there is the picture coming; all of it before the end.
+        QVERIFY2(changes.size() >= colours.size(), qPrintable(seen));
+        QVERIFY2(changes[0].atMs <= 250, qPrintable(seen));
         for (qsizetype i = 0; i < colours.size(); ++i)
-            QVERIFY2(changes[i + 1].colour == colours[i], qPrintable(seen));
+            QVERIFY2(changes[i].colour == colours[i], qPrintable(seen));
         QCOMPARE(ended.count(), 0);
     }
 

@@ -3,7 +3,6 @@
 
 #include <QBuffer>
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -233,25 +232,39 @@ QByteArray stillGif(const QImage &indexed, bool interlaced, int transparent)
     return gif;
 }
 
-QList<ColourChange> watchColours(const std::function<QColor()> &colourNow, int ms)
+ShownColours::ShownColours(std::function<QColor()> colourNow, QPoint at)
+    : mRecord(std::make_shared<Record>(
+        Record { std::move(colourNow), at, std::chrono::steady_clock::now(), {} }))
+{ }
+
+display::FlushRecorder ShownColours::recorder() const
 {
-    QList<ColourChange> changes;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        const QColor colour = colourNow();
-        if (changes.isEmpty() || changes.last().colour != colour)
-            changes.append({ clock.elapsed(), colour });
-        QTest::qWait(2);
-    }
-    return changes;
+    return [record = mRecord](std::chrono::steady_clock::time_point at, const QRect &area) {
+        if (!area.contains(record->at))
+            return;
+        const QColor colour = record->colourNow();
+        if (record->changes.isEmpty() || record->changes.last().colour != colour) {
+            const std::chrono::duration<double, std::milli> since = at - record->start;
+            record->changes.append({ since.count(), colour });
+        }
+    };
+}
+
+QList<ColourChange> ShownColours::watch(int ms, qsizetype changes) const
+{
+    if (changes < 0)
+        QTest::qWait(ms);
+    else
+        (void)QTest::qWaitFor([this, changes] { return mRecord->changes.size() >= changes; }, ms);
+    return mRecord->changes;
 }
 
 QString describe(const QList<ColourChange> &changes)
 {
     QStringList parts;
     for (const ColourChange &change : changes)
-        parts.append(QStringLiteral("%1 ms %2").arg(change.atMs).arg(change.colour.name()));
+        parts.append(
+            QStringLiteral("%1 ms %2").arg(change.atMs, 0, 'f', 1).arg(change.colour.name()));
     return parts.join(QStringLiteral(", "));
 }
 
@@ -266,7 +279,7 @@ bool showInTurn(const QList<ColourChange> &changes, const QList<Showing> &showin
     if (changes.size() <= showings.size() || changes[showings.size()].colour != showings[0].colour)
         return false;
     for (qsizetype i = 0; i < showings.size(); ++i) {
-        const qint64 shown = changes[i + 1].atMs - changes[i].atMs;
+        const double shown = changes[i + 1].atMs - changes[i].atMs;
         const bool last = i + 1 == showings.size();
         if (changes[i].colour != showings[i].colour || shown < showings[i].ms - earlyMs
             || (!last && shown >= showings[i + 1].ms - earlyMs))

@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Pictures the tests make for themselves, of the kinds people have (phone photos stored sideways
-// with an orientation tag, animated GIFs, pictures with transparent parts), and a way to watch
-// what a window shows of them over time.
+// with an orientation tag, animated GIFs, pictures with transparent parts), and a way to see
+// what a window showed of them when.
 #pragma once
+
+#include "flushrecorder.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace testpictures {
@@ -62,13 +67,37 @@ struct GifFrame
 
 struct ColourChange
 {
-    qint64 atMs; // from the start of the watch
+    double atMs; // from when the watch began
     QColor colour; // invalid: nothing shows
 };
 
-// The colours that colourNow() gives over ms from now, polled every few milliseconds while
-// events are processed, each with the moment it came.
-[[nodiscard]] QList<ColourChange> watchColours(const std::function<QColor()> &colourNow, int ms);
+// The colours a window shows at one point, from the window's own record of its flushes: each
+// flush that covers the point adds the colour there, stamped with the moment of the flush, so
+// the times are the window's however late the test gets to run. Hand recorder() to the window
+// before it shows anything; the record stays valid after this object goes.
+class ShownColours
+{
+public:
+    // colourNow: what the window shows at the point now. at: the point, in the coordinates of
+    // the areas the window's flushes name.
+    ShownColours(std::function<QColor()> colourNow, QPoint at);
+
+    [[nodiscard]] display::FlushRecorder recorder() const;
+
+    // Lets the window run until there are `changes` changes, or for ms more if there are never
+    // that many (by default: for ms), then gives every change so far.
+    [[nodiscard]] QList<ColourChange> watch(int ms, qsizetype changes = -1) const;
+
+private:
+    struct Record
+    {
+        std::function<QColor()> colourNow;
+        QPoint at;
+        std::chrono::steady_clock::time_point start;
+        QList<ColourChange> changes;
+    };
+    std::shared_ptr<Record> mRecord;
+};
 
 // The changes as text, for a failure's message.
 [[nodiscard]] QString describe(const QList<ColourChange> &changes);
@@ -83,8 +112,8 @@ struct Showing
 };
 
 // Whether the changes begin with each showing in turn and then the first again, each showing for
-// its own time: no less than that, give or take earlyMs, and less than the next one's. A loaded
-// machine may show one late; times far enough apart keep one's from passing for another's.
+// its own time: no less than that, less earlyMs, and less than the next one's. A loaded machine
+// may show one late; times far enough apart keep one's from passing for another's.
 [[nodiscard]] bool showInTurn(
     const QList<ColourChange> &changes, const QList<Showing> &showings, int earlyMs);
 

@@ -24,8 +24,10 @@ e2e_check "bin/kivo is a relative link" test "$(readlink "$prefix/bin/kivo")" = 
 
 shot=$E2E_WORK/bin-link.png
 cd "$elsewhere" || exit 1
-e2e_run_greeting "$shot" "$prefix/bin/kivo"
+# Whichever picture shows, once it does.
+e2e_run_greeting_until "$shot" '!1x1+100+50:000000:0:1' -- "$prefix/bin/kivo"
 e2e_check_ended_on_time "through bin/kivo"
+e2e_check_shown "a picture shows"
 got=$(e2e_pixel "$shot" 100 50)
 e2e_check "the working folder's here.bmp shows (FF0000; was $got)" test "$got" = FF0000
 e2e_check "the speech line shows" test "$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)" -gt 0

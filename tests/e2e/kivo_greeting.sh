@@ -16,8 +16,11 @@ convert -size 160x120 xc:'#FF0000' xc:'#FFFF00' +append \
 e2e_write_settings "$folder/kivo.dat" "Kivo おはよう 12345" "$picture"
 
 shot=$E2E_WORK/greeting.png
-e2e_run_greeting "$shot" "$folder/kivo"
+# Once the picture shows and the date has replaced "DATA", which is too short to reach x=1170.
+e2e_run_greeting_until "$shot" '1x1+5+5:FF0000:48:1' '50x41+1120+41:C0FFC0:25:1' -- \
+    "$folder/kivo"
 e2e_check_ended_on_time "greeting"
+e2e_check_shown "the picture and the date show"
 
 window=$E2E_WORK/greeting.window
 e2e_check "a visible window named Form1 appeared" test -s "$window"

@@ -33,8 +33,11 @@ for row in "${cases[@]}"; do
     mapped=none
     if e2e_wait_window 3000 --name '^Form1$' >/dev/null; then
         mapped=$(($(e2e_now_ms) - E2E_STARTED_MS))
-        sleep 0.5
-        import -window root "$E2E_WORK/$name.png"
+        # Once the date shows and, where one is expected, the picture.
+        wait_for=(177x41+1080+41:C0FFC0:25:1)
+        [[ $shown == no ]] || wait_for+=(1x1+100+50:FF0000:0:1)
+        e2e_check "$name: shows" e2e_shot_when "$E2E_WORK/$name.png" "$E2E_PID" 4000 \
+            "${wait_for[@]}"
     fi
     e2e_measure_wait
     e2e_check "$name: the greeting is on screen within 1.5 s (after $mapped ms)" \

@@ -31,8 +31,13 @@ for row in "${cases[@]}"; do
     cp -a "$installed" "$folder"
     e2e_write_settings "$folder/kivo.dat" "Kivo テスト" "$pictures/bomb.$kind"
     shot=$E2E_WORK/$kind.png
-    e2e_run_greeting "$shot" /usr/bin/time -f %M -o "$E2E_WORK/$kind.peak" "$folder/kivo"
+    # Once the speech line shows and, where one is expected, the picture.
+    wait_for=(1280x89+0+631:0000FF:51:1)
+    [[ $spots == *=000000* || -z $spots ]] || wait_for+=('!1x1+50+50:000000:0:1')
+    e2e_run_greeting_until "$shot" "${wait_for[@]}" -- \
+        /usr/bin/time -f %M -o "$E2E_WORK/$kind.peak" "$folder/kivo"
     e2e_check_ended_on_time "$kind bomb"
+    e2e_check_shown "$kind bomb: shows"
     peak=$(tail -n 1 "$E2E_WORK/$kind.peak")
     e2e_check "$kind bomb: peak memory under 200 MB (was $((peak / 1024)) MB)" \
         test "$peak" -lt "$peak_limit_kb"

@@ -33,16 +33,21 @@ cases=(
     "large_jpeg $pictures/large.jpg 50,50=FF0000 150,50=00FFFF 1270,600=00FFFF"
     "wallpaper_png $pictures/wallpaper.png 50,50=FF0000 150,50=00FFFF 1270,600=00FFFF"
 )
+speech_band=1280x89+0+631
 for row in "${cases[@]}"; do
     read -r name path spots <<<"$row"
     folder=$E2E_WORK/$name
     cp -a "$installed" "$folder"
     e2e_write_settings "$folder/kivo.dat" "Kivo テスト" "$path"
     shot=$E2E_WORK/$name.png
-    e2e_run_greeting "$shot" "$folder/kivo"
+    # Once the speech line shows and, where one is expected, any picture.
+    wait_for=("$speech_band:0000FF:51:1")
+    [[ $spots == *=000000* || -z $spots ]] || wait_for+=('!1x1+50+50:000000:0:1')
+    e2e_run_greeting_until "$shot" "${wait_for[@]}" -- "$folder/kivo"
     e2e_check_ended_on_time "$name"
+    e2e_check_shown "$name: shows"
     e2e_check "$name: speech line shows" \
-        test "$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)" -gt 0
+        test "$(e2e_count "$shot" "$speech_band" 0000FF 20%)" -gt 0
     # shellcheck disable=SC2086 # one spot per word
     e2e_check_pixels "$shot" "$name" 48 $spots
 done

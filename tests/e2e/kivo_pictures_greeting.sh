@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Pictures as people have them, in the installed kivo: an animated GIF plays at its own timing
-# (two moments show two frames), transparent parts show the window's black, a GIF of zero
+# (each frame for its delay, in turn), transparent parts show the window's black, a GIF of zero
 # delays still ends on time, and at a device pixel ratio of 2 the picture keeps one picture
 # pixel to a device pixel while the labels keep their places, drawn at the screen's resolution.
 source "$(dirname "$0")/lib.sh"
@@ -12,62 +12,43 @@ installed=$E2E_WORK/prefix/lib/kivo
 pictures=$E2E_WORK/pictures
 mkdir -p "$pictures"
 
-# run_with_shots NAME PICTURE OFFSET_MS... [-- ENV...]: kivo in a program folder of its own
-# showing PICTURE, with a screenshot NAME-OFFSET.png OFFSET ms after its window appeared for
-# each offset; then waits for the end (E2E_EXIT, E2E_ELAPSED_MS). ENV goes to kivo's
-# environment.
-run_with_shots() {
-    local name=$1 picture=$2
-    shift 2
-    local offsets=() environment=()
-    while (($# > 0)) && [[ $1 != -- ]]; do
-        offsets+=("$1")
-        shift
-    done
-    (($# == 0)) || environment=("${@:2}")
-    local folder=$E2E_WORK/$name
+# greeting_folder NAME PICTURE: a program folder of its own, showing PICTURE; prints its path.
+greeting_folder() {
+    local folder=$E2E_WORK/$1
     cp -a "$installed" "$folder"
-    e2e_write_settings "$folder/kivo.dat" "Kivo おはよう" "$picture"
-    local start mapped offset wait_ms
-    start=$(e2e_now_ms)
-    timeout -k 2 10 env "${environment[@]}" "$folder/kivo" >"$E2E_WORK/$name.log" 2>&1 &
-    local pid=$!
-    e2e_wait_window 2500 --name '^Form1$' >/dev/null || true
-    mapped=$(e2e_now_ms)
-    for offset in "${offsets[@]}"; do
-        wait_ms=$((mapped + offset - $(e2e_now_ms)))
-        ((wait_ms <= 0)) || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
-        import -window root "$E2E_WORK/$name-$offset.png"
-    done
-    E2E_EXIT=0
-    wait "$pid" || E2E_EXIT=$?
-    E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
+    e2e_write_settings "$folder/kivo.dat" "Kivo おはよう" "$2"
+    echo "$folder"
 }
 
 # A GIF of three 200x150 frames, 800 ms each, looping: red first, green from 0.8 s on.
 convert -delay 80 -size 200x150 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF' -loop 0 \
     "$pictures/animated.gif"
-run_with_shots animated "$pictures/animated.gif" 300 1100
+# Each frame fills the picture's 200x150 pixels at the top-left corner, black beyond them.
+E2E_CHANGES=$E2E_WORK/animated.changes
+e2e_watch_greeting 200x150+0+0:FF0000:40:30000 200x150+0+0:00FF00:40:30000 \
+    200x150+0+0:0000FF:40:30000 10x150+200+0:000000:0:1500 200x10+0+150:000000:0:2000 -- \
+    "$(greeting_folder animated "$pictures/animated.gif")/kivo"
 e2e_check_ended_on_time "animated GIF"
-e2e_check_pixels "$E2E_WORK/animated-300.png" "GIF at 0.3 s, first frame" 40 \
-    5,5=FF0000 195,145=FF0000 205,5=000000 5,155=000000
-e2e_check_pixels "$E2E_WORK/animated-1100.png" "GIF at 1.1 s, second frame" 40 \
-    5,5=00FF00 195,145=00FF00 205,5=000000 5,155=000000
+# The first frame counts from when the window shows it.
+e2e_check_turns "GIF frames red, green, blue, red, 800 ms each" "$E2E_CHANGES" \
+    10011:800 01011:800 00111:800 10011:
 
 # Frames of zero delay, as many GIFs have: shown 100 ms each, and the end comes on time.
 convert -delay 0 -size 1280x720 xc:'#FF0000' xc:'#00FF00' xc:'#0000FF' xc:'#FFFF00' -loop 0 \
     "$pictures/zero-delay.gif"
-run_with_shots zero_delay "$pictures/zero-delay.gif" 500
+e2e_run_greeting_until "$E2E_WORK/zero_delay.png" '!600x300+0+0:000000:0:1' -- \
+    "$(greeting_folder zero_delay "$pictures/zero-delay.gif")/kivo"
 e2e_check_ended_on_time "GIF of zero delays"
-e2e_check "GIF of zero delays shows a frame at 0.5 s" \
-    test "$(e2e_count_not "$E2E_WORK/zero_delay-500.png" 600x300+0+0 000000)" -eq 180000
+e2e_check_shown "GIF of zero delays shows a frame"
 
 # A sticker: opaque magenta, half-transparent white, and transparent white, side by side.
 convert -size 100x150 xc:'#FF00FF' xc:'#FFFFFF80' xc:'rgba(255,255,255,0)' +append \
     -define png:color-type=6 "$pictures/sticker.png"
-run_with_shots sticker "$pictures/sticker.png" 300
+e2e_run_greeting_until "$E2E_WORK/sticker.png" 1x1+50+75:FF00FF:40:1 -- \
+    "$(greeting_folder sticker "$pictures/sticker.png")/kivo"
 e2e_check_ended_on_time "transparent PNG"
-e2e_check_pixels "$E2E_WORK/sticker-300.png" "transparent PNG over black" 40 \
+e2e_check_shown "transparent PNG shows"
+e2e_check_pixels "$E2E_WORK/sticker.png" "transparent PNG over black" 40 \
     50,75=FF00FF 150,75=808080 250,75=000000
 
 # Twice the pixels per device-independent pixel: the quadrants picture stays 160x120 on
@@ -75,9 +56,11 @@ e2e_check_pixels "$E2E_WORK/sticker-300.png" "transparent PNG over black" 40 \
 convert -size 80x60 xc:'#FF0000' xc:'#FFFF00' +append \
     \( -size 80x60 xc:'#FF00FF' xc:'#00FFFF' +append \) -append -quality 95 \
     "$pictures/quadrants.jpg"
-run_with_shots hidpi "$pictures/quadrants.jpg" 1000 -- QT_SCALE_FACTOR=2
+shot=$E2E_WORK/hidpi.png
+e2e_run_greeting_until "$shot" 1x1+75+55:FF0000:40:1 -- \
+    env QT_SCALE_FACTOR=2 "$(greeting_folder hidpi "$pictures/quadrants.jpg")/kivo"
 e2e_check_ended_on_time "device pixel ratio 2"
-shot=$E2E_WORK/hidpi-1000.png
+e2e_check_shown "device pixel ratio 2: the picture shows"
 e2e_check_pixels "$shot" "device pixel ratio 2, picture 1:1" 40 \
     75,55=FF0000 85,55=FFFF00 75,65=FF00FF 155,115=00FFFF 165,55=000000 75,125=000000
 blue=$(e2e_bbox "$shot" 1280x178+0+542 0000FF 20%)

@@ -40,8 +40,13 @@ for row in "${cases[@]}"; do
     cp -a "$installed" "$folder"
     "$name" "$folder"
     shot=$E2E_WORK/$name.png
-    e2e_run_greeting "$shot" "$folder/kivo"
+    # Once the date shows and, where they are expected, the speech line and the picture.
+    wait_for=("177x41+1080+41:C0FFC0:25:1")
+    [[ $speech == no ]] || wait_for+=("1280x89+0+631:0000FF:51:1")
+    [[ $shown == no ]] || wait_for+=('!1x1+100+50:000000:0:1')
+    e2e_run_greeting_until "$shot" "${wait_for[@]}" -- "$folder/kivo"
     e2e_check_ended_on_time "$name"
+    e2e_check_shown "$name: shows"
 
     blue=$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)
     if [[ $speech == yes ]]; then

@@ -182,6 +182,144 @@ e2e_run_greeting() {
     E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
 }
 
+# e2e_screenwatch ARGS...: the build's screen watcher (tests/e2e/screenwatch.cpp says what it
+# takes and prints): regions of the X screen sampled every few milliseconds, each change with the
+# moments between which it came. A SPEC is WxH+X+Y:RRGGBB:TOLERANCE:LEAST, "!" before it for
+# "fewer than LEAST".
+e2e_screenwatch() {
+    "${E2E_SCREENWATCH:?should name tests/e2e/screenwatch of the build}" "$@"
+}
+
+# e2e_wait_until TIMEOUT_MS COMMAND...: polls COMMAND until it succeeds; fails if it never did in
+# time.
+e2e_wait_until() {
+    local deadline=$(($(e2e_now_ms) + $1))
+    shift
+    until "$@"; do
+        (($(e2e_now_ms) < deadline)) || return 1
+        sleep 0.02
+    done
+}
+
+# e2e_shot_when SHOT PID TIMEOUT_MS SPEC...: SHOT is the screen as soon as every SPEC holds,
+# waiting while PID runs, TIMEOUT_MS at most; fails, leaving no SHOT, if they never did.
+e2e_shot_when() {
+    local shot=$1 pid=$2 timeout_ms=$3
+    shift 3
+    rm -f "$shot" "${shot%.png}.ppm"
+    e2e_screenwatch -p "$pid" -w "$timeout_ms" -f -o "${shot%.png}.ppm" "$@" \
+        >"${shot%.png}.changes" || return 1
+    [[ -s ${shot%.png}.ppm ]] || return 1
+    convert "${shot%.png}.ppm" "$shot"
+    rm -f "${shot%.png}.ppm"
+}
+
+# e2e_watch_greeting WATCH_ARGS... -- COMMAND...: runs COMMAND (a program showing the display
+# screen) with e2e_screenwatch WATCH_ARGS watching it until it ends, the changes going to
+# E2E_CHANGES; while it runs, the window's geometry and properties go to E2E_CHANGES with
+# .window in place of .changes (empty if no window named Form1 appeared), its output to .log.
+# Sets E2E_EXIT and E2E_ELAPSED_MS (start to end) as e2e_run_greeting does, and E2E_START_MS.
+e2e_watch_greeting() {
+    local watch=()
+    while (($# > 0)) && [[ $1 != -- ]]; do
+        watch+=("$1")
+        shift
+    done
+    shift
+    local base=${E2E_CHANGES%.changes} window
+    E2E_START_MS=$(e2e_now_ms)
+    timeout -k 2 10 "$@" >"$base.log" 2>&1 &
+    local pid=$!
+    e2e_screenwatch -p "$pid" -w 12000 "${watch[@]}" >"$E2E_CHANGES" &
+    local watcher=$!
+    : >"$base.window"
+    if window=$(e2e_wait_window 2500 --name '^Form1$'); then
+        { xdotool getwindowgeometry --shell "$window" && xprop -id "$window"; } \
+            >"$base.window" 2>&1 || true
+    fi
+    E2E_EXIT=0
+    wait "$pid" || E2E_EXIT=$?
+    E2E_ELAPSED_MS=$(($(e2e_now_ms) - E2E_START_MS))
+    wait "$watcher" || echo "the screen watcher failed" >&2
+}
+
+# e2e_run_greeting_until SHOT SPEC... -- COMMAND...: runs COMMAND (a program showing the display
+# screen) and waits, until it ends, for every SPEC to hold (a picture loading as late as it may);
+# SHOT is the screen at the first moment they all held, and is missing if they never did. Then
+# waits for the end. Sets E2E_EXIT, E2E_ELAPSED_MS and E2E_SHOWN_MS (start to the moment they
+# held; empty if never); beside SHOT, as with e2e_run_greeting: .log, .window, and .changes.
+e2e_run_greeting_until() {
+    local shot=$1
+    shift
+    rm -f "$shot" "${shot%.png}.ppm"
+    E2E_CHANGES=${shot%.png}.changes
+    e2e_watch_greeting -f -o "${shot%.png}.ppm" "$@"
+    E2E_SHOWN_MS=
+    [[ -s ${shot%.png}.ppm ]] || return 0
+    convert "${shot%.png}.ppm" "$shot"
+    rm -f "${shot%.png}.ppm"
+    local held
+    held=$(e2e_changes "$E2E_CHANGES" | awk '$3 !~ /0/ { print $2; exit }')
+    [[ -z $held ]] || E2E_SHOWN_MS=$((held - E2E_START_MS))
+}
+
+# e2e_check_shown DESCRIPTION: whether the last e2e_run_greeting_until saw what it waited for.
+e2e_check_shown() {
+    e2e_check "$1 (${E2E_SHOWN_MS:-never} ms after the start)" test -n "$E2E_SHOWN_MS"
+}
+
+# e2e_changes CHANGES: a screenwatch record as "EARLIEST LATEST STATE" lines, the states of its
+# SPECs joined into one word (e.g. 101); the final "end" line left out.
+e2e_changes() {
+    awk '$1 != "end" { state = ""; for (i = 3; i <= NF; ++i) state = state $i; print $1, $2, state }' "$1"
+}
+
+# e2e_check_turns DESCRIPTION CHANGES TURN...: checks that a screenwatch record, from the first
+# change to the first TURN's state on, goes through the TURNs in order. A TURN is STATE:MS, the
+# state lasting MS, or STATE:<MS, at most MS (for what starts when the window appears, after the
+# program began to count), or STATE: for any time (the last). A time is known to within the
+# sampling spans of the two changes around it, measured in this run, and may be off by up to
+# 40 ms more: what comes on a program's timer, a loaded machine delivers late (on two CPUs under
+# full load, by 20 ms at most); a rate a tenth off fails.
+e2e_check_turns() {
+    local description=$1 changes=$2
+    shift 2
+    local allowance=40 early=() late=() states=() a b state
+    while read -r a b state; do
+        early+=("$a") late+=("$b") states+=("$state")
+    done < <(e2e_changes "$changes")
+    local first=0 turn want bound ok=1 seen=""
+    while ((first < ${#states[@]})) && [[ ${states[first]} != "${1%%:*}" ]]; do
+        first=$((first + 1))
+    done
+    local i=$first
+    for turn in "$@"; do
+        want=${turn%%:*} bound=${turn#*:}
+        if ((i >= ${#states[@]})) || [[ ${states[i]} != "$want" ]]; then
+            seen+=" [${states[i]:-nothing} where $want was due]"
+            ok=0
+            break
+        fi
+        if [[ -n $bound ]]; then
+            if ((i + 1 >= ${#states[@]})); then
+                seen+=" [$want never ended]"
+                ok=0
+                break
+            fi
+            # The least and the most the state can have lasted.
+            local least=$((early[i + 1] - late[i])) most=$((late[i + 1] - early[i]))
+            seen+=" $want:$least-$most"
+            if [[ $bound == '<'* ]]; then
+                ((least <= ${bound#<} + allowance)) || ok=0
+            else
+                ((least <= bound + allowance && most >= bound - allowance)) || ok=0
+            fi
+        fi
+        i=$((i + 1))
+    done
+    e2e_check "$description (ms each lasted:$seen)" test "$ok" -eq 1
+}
+
 # e2e_pixel IMAGE X Y: the pixel's colour as RRGGBB.
 e2e_pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6

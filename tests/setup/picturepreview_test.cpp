@@ -14,6 +14,7 @@ using setup::PicturePreview;
 using testpictures::ColourChange;
 using testpictures::describe;
 using testpictures::GifFrame;
+using testpictures::ShownColours;
 
 namespace {
 
@@ -33,15 +34,26 @@ QList<QColor> quarterColours(const QImage &image)
         image.pixelColor(w / 4, 3 * h / 4), image.pixelColor(3 * w / 4, 3 * h / 4) };
 }
 
-// The colours the preview's picture takes in its middle over ms from now.
-QList<ColourChange> watchColours(const PicturePreview &preview, int ms)
+// The colours the preview paints in its middle from now on.
+ShownColours watchColours(PicturePreview &preview)
 {
-    return testpictures::watchColours(
+    ShownColours colours(
         [&preview] {
             const QImage shown = preview.picture();
             return shown.isNull() ? QColor() : shown.pixelColor(shown.rect().center());
         },
-        ms);
+        preview.contentsRect().center());
+    preview.setFlushRecorder(colours.recorder());
+    return colours;
+}
+
+// The changes from the moment the picture first showed: before its decode ends, the preview
+// shows nothing.
+QList<ColourChange> fromThePicture(QList<ColourChange> changes)
+{
+    while (!changes.isEmpty() && !changes.first().colour.isValid())
+        changes.removeFirst();
+    return changes;
 }
 
 } // namespace
@@ -161,12 +173,16 @@ void PicturePreviewTest::shouldPlayAnAnimatedGifAtItsOwnTiming()
 {
     const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
         { GifFrame { Qt::red, 10 }, GifFrame { Qt::green, 40 }, GifFrame { Qt::blue, 100 } });
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QCOMPARE(mPreview->picture().size(), mPreview->contentsRect().size());
 
-    const QList<ColourChange> changes = watchColours(*mPreview, 1700);
+    // Red, green, blue and red again.
+    const QList<ColourChange> changes = fromThePicture(colours.watch(5000, 5));
+    // Not a millisecond early: each frame's delay counts from its paint (a coarse timer would
+    // cut 100 ms by up to 5).
     QVERIFY2(testpictures::showInTurn(
-                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 3),
+                 changes, { { Qt::red, 100 }, { Qt::green, 400 }, { Qt::blue, 1000 } }, 0),
         qPrintable(describe(changes)));
 }
 
@@ -186,10 +202,11 @@ void PicturePreviewTest::shouldPlayAsOftenAsTheGifSays()
     QFETCH(int, plays);
     const QByteArray gif = testpictures::animatedGif(QSize(8, 8),
         { GifFrame { Qt::red, 3 }, GifFrame { Qt::green, 3 }, GifFrame { Qt::blue, 3 } }, loops);
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
 
     // Plays of 90 ms each.
-    const QList<ColourChange> changes = watchColours(*mPreview, 1200);
+    const QList<ColourChange> changes = colours.watch(1200);
     const QString seen = describe(changes);
     const qsizetype played = testpictures::countComings(changes, Qt::red);
     if (plays < 0) {
@@ -217,9 +234,10 @@ void PicturePreviewTest::shouldPlayOnPastABrokenFrame_data()
 void PicturePreviewTest::shouldPlayOnPastABrokenFrame()
 {
     QFETCH(QByteArray, gif);
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(showPicture(testpictures::writePicture(*mDir, u"broken.gif"_s, gif)));
 
-    const QList<ColourChange> changes = watchColours(*mPreview, 600);
+    const QList<ColourChange> changes = fromThePicture(colours.watch(600));
     const QString seen = describe(changes);
     QVERIFY2(testpictures::countComings(changes, Qt::red) >= 2, qPrintable(seen));
     QVERIFY2(testpictures::countComings(changes, QColor()) == 0, qPrintable(seen));
@@ -232,11 +250,14 @@ void PicturePreviewTest::shouldStopPlayingWhenAnotherPictureLoads()
     QVERIFY(showPicture(testpictures::writePicture(*mDir, u"animated.gif"_s, gif)));
     QImage still(8, 8, QImage::Format_RGB32);
     still.fill(Qt::yellow);
+    const ShownColours colours = watchColours(*mPreview);
     QVERIFY(showPicture(
         testpictures::writePicture(*mDir, u"still.bmp"_s, testpictures::encoded(still, "BMP"))));
 
-    const QList<ColourChange> changes = watchColours(*mPreview, 300);
-    QVERIFY2(changes.size() == 1 && changes[0].colour == QColor(Qt::yellow),
+    // Once the still picture shows, nothing else does.
+    const QList<ColourChange> changes = colours.watch(300);
+    QVERIFY2(!changes.isEmpty() && changes.last().colour == QColor(Qt::yellow)
+            && testpictures::countComings(changes, Qt::yellow) == 1,
         qPrintable(describe(changes)));
 }
 

@@ -24,7 +24,7 @@ convert -size 100x100 xc:'#FF0000' "$folder/red.bmp"
 e2e_write_settings "$folder/kivo.dat" "portable" "$folder/red.bmp"
 shot=$E2E_WORK/greeting.png
 cd "$E2E_WORK" || exit 1
-e2e_run_greeting "$shot" "$folder/kivo"
+e2e_run_greeting_until "$shot" '!1x1+5+5:000000:0:1' -- "$folder/kivo"
 e2e_check_ended_on_time "the unpacked kivo"
 got=$(e2e_pixel "$shot" 5 5)
 e2e_check "it shows the picture its folder's kivo.dat names (FF0000; was $got)" test "$got" = FF0000

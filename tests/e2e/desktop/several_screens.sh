@@ -16,7 +16,8 @@ convert -size 100x100 xc:'#FF0000' "$folder/red.bmp"
 e2e_write_settings "$folder/kivo.dat" "two screens" "$folder/red.bmp"
 
 shot=$E2E_WORK/screens.png
-e2e_run_greeting "$shot" "$folder/kivo"
+# Once the picture shows, at either screen's corner.
+e2e_run_greeting_until "$shot" '1380x100+0+0:FF0000:0:1' -- "$folder/kivo"
 e2e_check_ended_on_time "with two screens"
 e2e_check "the window covers the primary screen, on the right" \
     grep -qzE 'X=1280.Y=0.WIDTH=1280.HEIGHT=720' "$E2E_WORK/screens.window"

@@ -36,10 +36,11 @@ start=$(e2e_now_ms)
 gio launch ~/.config/autostart/kivo.desktop >"$E2E_WORK/launch.log" 2>&1 || true
 if window=$(e2e_wait_window 2500 --name '^Form1$'); then
     pid=$(xdotool getwindowpid "$window")
-    sleep 0.3
-    shot=$E2E_WORK/login.png
-    import -window root "$shot"
-    got=$(e2e_pixel "$shot" 5 5)
+    # Whichever picture shows, once it does.
+    e2e_screenwatch -p "$pid" -w 5000 -f -o "$E2E_WORK/login.ppm" '!1x1+5+5:000000:0:1' \
+        >"$E2E_WORK/login.changes"
+    got=none
+    [[ ! -s $E2E_WORK/login.ppm ]] || got=$(e2e_pixel "$E2E_WORK/login.ppm" 5 5)
     e2e_check "at login the greeting shows the saved picture (FF0000; was $got)" \
         test "$got" = FF0000
     # The launcher has left, so the greeting is no child of ours: it has ended once it is gone

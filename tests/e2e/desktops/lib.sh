@@ -115,18 +115,34 @@ desktops_window_props() {
     { xdotool getwindowgeometry --shell "$1" && xprop -id "$1"; } >"$2" 2>&1 || true
 }
 
+# desktops_strip: the panel's strip where no label draws (right of x=300; the speech line starts
+# at the left edge), as a geometry.
+desktops_strip() {
+    local strip=${DESKTOPS_PANEL%%x*}
+    strip=$((strip - 300))x${DESKTOPS_PANEL#*x}
+    echo "${strip%+0+*}+300+${DESKTOPS_PANEL##*+}"
+}
+
+# desktops_covered_spec: a SPEC (as e2e_screenwatch takes it) that holds once the panel's strip
+# is black all over, as it is when a window covers the panel: the window manager may raise a
+# full-screen window over it a moment after it shows.
+desktops_covered_spec() {
+    local strip size
+    strip=$(desktops_strip)
+    size=${strip%%+*}
+    echo "$strip:000000:0:$((${size%x*} * ${size#*x}))"
+}
+
 # desktops_check_covering WHAT FILE SHOT: the window whose props FILE holds lies at 0,0 with the
 # screen's size in the full-screen state, and the panel's strip in SHOT is black where no label
-# draws (right of x=300; the speech line starts at the left edge).
+# draws.
 desktops_check_covering() {
     local what=$1 props=$2 shot=$3 strip stray
     e2e_check "$what: at 0,0, 1280x800" grep -qzE 'X=0.Y=0.WIDTH=1280.HEIGHT=800' "$props"
     e2e_check "$what: full screen" grep -q '^_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_FULLSCREEN' "$props"
     e2e_check "$what: no taskbar button" \
         grep -q '^_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_SKIP_TASKBAR' "$props"
-    strip=${DESKTOPS_PANEL%%x*}
-    strip=$((strip - 300))x${DESKTOPS_PANEL#*x}
-    strip=${strip%+0+*}+300+${DESKTOPS_PANEL##*+}
+    strip=$(desktops_strip)
     stray=$(e2e_count_not "$shot" "$strip" 000000)
     e2e_check "$what: black over the panel's strip $strip ($stray other pixels)" test "$stray" -eq 0
 }
@@ -135,8 +151,9 @@ desktops_check_covering() {
 desktops_check_greeting() {
     local folder=$E2E_WORK/prefix/lib/kivo
     e2e_write_settings "$folder/kivo.dat" "" ""
-    e2e_run_greeting "$E2E_WORK/greeting.png" "$folder/kivo"
+    e2e_run_greeting_until "$E2E_WORK/greeting.png" "$(desktops_covered_spec)" -- "$folder/kivo"
     e2e_check_ended_on_time "greeting"
+    [[ -f $E2E_WORK/greeting.png ]] || import -window root "$E2E_WORK/greeting.png"
     desktops_check_covering "greeting" "$E2E_WORK/greeting.window" "$E2E_WORK/greeting.png"
 }
 
@@ -224,7 +241,10 @@ desktops_check_dialog() {
         # The banner blinks: screenshots until one shows it.
         e2e_check "preview: the banner shows in the middle" desktops_until 2500 desktops_banner_shown
         desktops_window_props "$preview" "$E2E_WORK/preview.props"
-        desktops_check_covering "preview" "$E2E_WORK/preview.props" "$E2E_WORK/preview.png"
+        e2e_shot_when "$E2E_WORK/preview-covering.png" "$KIVOSET_PID" 3000 \
+            "$(desktops_covered_spec)" || cp "$E2E_WORK/preview.png" "$E2E_WORK/preview-covering.png"
+        desktops_check_covering "preview" "$E2E_WORK/preview.props" \
+            "$E2E_WORK/preview-covering.png"
     else
         e2e_check "preview: a window named Form1 appeared" false
     fi

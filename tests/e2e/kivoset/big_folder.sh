@@ -22,11 +22,11 @@ shown_after=$(($(e2e_now_ms) - started))
 e2e_check "the dialog shows at once (${shown_after} ms)" test "$shown_after" -lt 3000
 sleep 1
 xdotool key Tab Tab Down End
-sleep 0.5
 shot=$E2E_WORK/dialog.png
-import -window root "$shot"
 menu_bar=$(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
-green=$(e2e_count "$shot" "159x127+9+$((menu_bar + 161))" 00FF00 5%)
+preview=159x127+9+$((menu_bar + 161))
+kivoset_shot_when "$shot" "$preview:00FF00:13:20000" || import -window root "$shot"
+green=$(e2e_count "$shot" "$preview" 00FF00 5%)
 e2e_check "End selects the last name, and the preview shows it ($green green pixels)" \
     test "$green" -ge 20000
 xdotool key ctrl+s

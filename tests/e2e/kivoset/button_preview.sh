@@ -13,36 +13,41 @@ convert -size 200x150 xc:'#FF00FF' -quality 95 "$picture"
 e2e_write_settings "$folder/kivo.dat" "preview line" "$picture"
 
 kivoset_start "$prefix" "$E2E_WORK"
+# The banner, 4335 x 1575 twips centred: 289 x 105 px at 495,307, from the press until the end:
+# shown (most of its letters' pixels white) or hidden (hardly any), nothing between.
+banner=289x105+495+307
+changes=$E2E_WORK/banner.changes
+e2e_screenwatch -p "$KIVOSET_PID" -w 12000 "$banner:FFFFFF:25:500" "$banner:FFFFFF:25:50" \
+    >"$changes" &
+watcher=$!
 # Text1, Dir1, File1, Drive1, then Command1.
 xdotool key Tab Tab Tab Tab space
 pressed=$(e2e_now_ms)
+shot=$E2E_WORK/preview.png
+# The saved picture, once it shows.
+e2e_screenwatch -p "$KIVOSET_PID" -w 8000 -f -o "$E2E_WORK/preview.ppm" 1x1+100+75:FF00FF:48:1 \
+    >"$E2E_WORK/picture.changes"
+if [[ -s $E2E_WORK/preview.ppm ]]; then
+    convert "$E2E_WORK/preview.ppm" "$shot"
+    e2e_check "the saved picture at the top-left corner" \
+        e2e_colour_near "$(e2e_pixel "$shot" 100 75)" FF00FF 48
+else
+    e2e_check "the saved picture shows at the top-left corner" false
+fi
 if preview=$(e2e_wait_window 2500 --name '^Form1$'); then
-    shown=$(e2e_now_ms)
     e2e_check "the dialog is gone once the preview shows" kivoset_gone '^Kivo\.\.\.Set$'
     xdotool getwindowgeometry --shell "$preview" >"$E2E_WORK/preview.geometry"
     e2e_check "the preview covers the screen" \
         grep -qzE 'X=0.Y=0.WIDTH=1280.HEIGHT=720' "$E2E_WORK/preview.geometry"
-    # The banner shows during the first 500 ms after the load, hides during the next 500.
-    shot=$E2E_WORK/preview.png
-    import -window root "$shot"
-    late=$(($(e2e_now_ms) - shown))
-    # 4335 x 1575 twips centred: 289 x 105 px at 495,307.
-    banner=$(e2e_count "$shot" 289x105+495+307 FFFFFF 10%)
-    if ((late < 300)); then
-        e2e_check "the banner shows at first ($banner white pixels)" test "$banner" -ge 500
-    fi
-    e2e_check "the saved picture at the top-left corner" \
-        e2e_colour_near "$(e2e_pixel "$shot" 100 75)" FF00FF 48
-    hidden=$E2E_WORK/preview-blink.png
-    sleep_ms=$((750 - ($(e2e_now_ms) - shown)))
-    ((sleep_ms <= 0)) || sleep "0.$(printf '%03d' "$sleep_ms")"
-    import -window root "$hidden"
-    blank=$(e2e_count "$hidden" 289x105+495+307 FFFFFF 10%)
-    e2e_check "the banner blinks off ($blank white pixels about 750 ms in)" test "$blank" -lt 50
 else
     e2e_check "a preview window named Form1 appeared" false
 fi
 kivoset_wait_end 8000
+wait "$watcher" || echo "the screen watcher failed" >&2
+# Shown when the preview appears (after its load, when the count began), hidden 500 ms after the
+# load, and so on by turns; the sixth toggle falls due with the end.
+e2e_check_turns "the banner blinks every 500 ms" "$changes" 11:'<500' 00:500 11:500 00:500 \
+    11:500 00:
 e2e_check "exit code 0 (was $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
 ended=$(($(e2e_now_ms) - pressed))
 e2e_check "ends about 3 s after the save (${ended} ms)" test "$ended" -ge 2900 -a "$ended" -le 5500

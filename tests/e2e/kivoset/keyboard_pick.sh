@@ -19,11 +19,11 @@ e2e_write_settings "$folder/kivo.dat" "keep this line" ""
 kivoset_start "$prefix" "$pictures"
 # Text1, Dir1, then File1, which lists a.bmp and B.JPG only; the second Down picks B.JPG.
 xdotool key Tab Tab Down Down
-sleep 0.3
 shot=$E2E_WORK/picked.png
-import -window root "$shot"
 menu_bar=$(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
-blue=$(e2e_count "$shot" "159x127+9+$((menu_bar + 161))" 0000FF 10%)
+preview=159x127+9+$((menu_bar + 161))
+e2e_check "the preview shows a blue picture" kivoset_shot_when "$shot" "$preview:0000FF:25:20000"
+blue=$(e2e_count "$shot" "$preview" 0000FF 10%)
 e2e_check "the preview shows the picked picture ($blue blue pixels)" test "$blue" -ge 20000
 xdotool key ctrl+s
 kivoset_wait_end 3000

@@ -2,6 +2,21 @@
 # Shared by the kivoset scripts here, on top of the end-to-end tests' own lib.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
+# kivoset_reachable_prefix: a copy of the installed prefix in a folder of its own (removed on
+# exit) that every user can reach, so that as root the programs can run as nobody. Sets
+# KIVOSET_OWNER (that folder), KIVOSET_PREFIX (the copy in it) and KIVOSET_USER (nobody when
+# root, else empty).
+kivoset_reachable_prefix() {
+    KIVOSET_OWNER=$(mktemp -d)
+    # shellcheck disable=SC2064 # the folder as it is now
+    trap "rm -rf '$KIVOSET_OWNER'; e2e_stop_xvfb" EXIT
+    chmod 755 "$KIVOSET_OWNER"
+    KIVOSET_PREFIX=$KIVOSET_OWNER/prefix
+    e2e_copy_prefix "$KIVOSET_PREFIX"
+    KIVOSET_USER=
+    (($(id -u) != 0)) || KIVOSET_USER=nobody
+}
+
 # kivoset_start PREFIX FOLDER [USER]: starts PREFIX's bin/kivoset in the working folder FOLDER,
 # as USER if given, and waits for its dialog, which then gets the keyboard (there is no window
 # manager to give it). Sets KIVOSET_PID and KIVOSET_WINDOW; the program's output goes to
@@ -43,6 +58,11 @@ kivoset_wait_end() {
     wait "$KIVOSET_PID" || KIVOSET_EXIT=$?
 }
 
+# kivoset_shot_when SHOT SPEC...: e2e_shot_when for the program of kivoset_start, 5 s at most.
+kivoset_shot_when() {
+    e2e_shot_when "$1" "$KIVOSET_PID" 5000 "${@:2}"
+}
+
 # kivoset_visible TITLE_REGEX: whether a visible window with that title exists.
 kivoset_visible() {
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1
@@ -70,8 +90,7 @@ kivoset_answer_error_box() {
         import -window root "$E2E_WORK/$what-box.png"
         xdotool windowfocus --sync "$box"
         xdotool key Return
-        sleep 0.3
-        e2e_check "$what: one error box, closed by OK" kivoset_gone '^エラー$'
+        e2e_check "$what: one error box, closed by OK" e2e_wait_until 3000 kivoset_gone '^エラー$'
     else
         e2e_check "$what: an error box titled エラー appeared" false
     fi

@@ -29,12 +29,15 @@ decorations=$(grep -oP '_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = [^,]+, [^,]+, \K0x[
 e2e_check "no minimise or maximise button ($decorations)" test $((decorations & 0x60)) -eq 0
 
 shot=$E2E_WORK/dialog.png
-import -window root "$shot"
-# The path label: navy, 240,1440 twips (16,96 px) and 313 x 17 px below the menu bar.
-navy=$(e2e_count "$shot" "313x17+16+$((menu_bar + 96))" 000080 5%)
+# The path label: navy, 240,1440 twips (16,96 px) and 313 x 17 px below the menu bar. The picture
+# preview stretches the green picture over its 159 x 127 px inside, once it has it.
+path_label=313x17+16+$((menu_bar + 96))
+preview=159x127+9+$((menu_bar + 161))
+e2e_check "the dialog shows its path label and picture" \
+    kivoset_shot_when "$shot" "$path_label:000080:13:4000" "$preview:00FF00:13:20000"
+navy=$(e2e_count "$shot" "$path_label" 000080 5%)
 e2e_check "the path label is navy ($navy navy pixels)" test "$navy" -ge 4000
-# The picture preview stretches the green picture over its 159 x 127 px inside.
-green=$(e2e_count "$shot" "159x127+9+$((menu_bar + 161))" 00FF00 5%)
+green=$(e2e_count "$shot" "$preview" 00FF00 5%)
 e2e_check "the preview shows the picture stretched ($green green pixels)" test "$green" -ge 20000
 
 # xdotool types only what the keyboard map holds reliably; the Japanese comes from kivo.dat.

@@ -8,22 +8,14 @@ e2e_start_xvfb 1280x720
 
 # Root writes anywhere, so as root the program runs as nobody, from a folder nobody can reach
 # but not write.
-owner=$(mktemp -d)
-trap 'rm -rf "$owner"; e2e_stop_xvfb' EXIT
-chmod 755 "$owner"
-prefix=$owner/prefix
-e2e_copy_prefix "$prefix"
+kivoset_reachable_prefix
+owner=$KIVOSET_OWNER prefix=$KIVOSET_PREFIX user=$KIVOSET_USER
 folder=$(cd "$prefix/lib/kivo" && pwd -P)
 e2e_write_settings "$folder/kivo.dat" "saved before" "$folder/none.bmp"
 cp "$folder/kivo.dat" "$E2E_WORK/before.dat"
-user=
-if (($(id -u) == 0)); then
-    user=nobody
-else
-    chmod 555 "$folder"
-fi
+[[ -n $user ]] || chmod 555 "$folder"
 
-kivoset_start "$prefix" "$owner" $user
+kivoset_start "$prefix" "$owner" "$user"
 xdotool key ctrl+a
 xdotool type 'lost edit?'
 

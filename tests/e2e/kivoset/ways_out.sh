@@ -42,8 +42,7 @@ if about=$(e2e_wait_window 3000 --name '^Version\.\.\.$'); then
     e2e_check "Enter and Esc leave the about box open" kivoset_visible '^Version\.\.\.$'
     # "Ｏ　Ｋ": 840,1680 twips, 1215 x 375.
     xdotool mousemove --window "$about" 96 124 click 1
-    sleep 0.3
-    e2e_check "Ｏ　Ｋ closes the about box" kivoset_gone '^Version\.\.\.$'
+    e2e_check "Ｏ　Ｋ closes the about box" e2e_wait_until 3000 kivoset_gone '^Version\.\.\.$'
     e2e_check "the dialog is still there" kivoset_visible '^Kivo\.\.\.Set$'
 else
     e2e_check "an about box titled Version... appeared" false

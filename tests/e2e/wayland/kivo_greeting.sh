@@ -17,14 +17,8 @@ log=$E2E_WORK/kivo.log
 shot=$E2E_WORK/greeting.png
 start=$(e2e_now_ms)
 wayland_start_client "$log" timeout -k 2 10 "$folder/kivo"
-# About one second in, and at least a moment after the first frame went to the compositor.
-shot_at=$((start + 1000))
-if wayland_wait_log 2500 "$log" 'wl_surface@[0-9]+\.attach\(wl_buffer'; then
-    (($(e2e_now_ms) + 200 <= shot_at)) || shot_at=$(($(e2e_now_ms) + 200))
-fi
-wait_ms=$((shot_at - $(e2e_now_ms)))
-((wait_ms <= 0)) || sleep "$(printf '%d.%03d' $((wait_ms / 1000)) $((wait_ms % 1000)))"
-wayland_screenshot "$shot"
+# Once the picture shows.
+e2e_check "the picture shows" wayland_screenshot_when "$shot" "$WAYLAND_CLIENT_PID" 5,5=FF0000
 E2E_EXIT=0
 wait "$WAYLAND_CLIENT_PID" || E2E_EXIT=$?
 E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))

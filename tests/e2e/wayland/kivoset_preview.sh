@@ -19,8 +19,8 @@ wayland_start_kivoset "$prefix" "$log" || exit 1
 xdotool key Tab Tab Tab Tab space
 pressed=$(e2e_now_ms)
 shot=$E2E_WORK/preview.png
-sleep 1
-wayland_screenshot "$shot"
+e2e_check "the preview shows the saved picture" \
+    wayland_screenshot_when "$shot" "$KIVOSET_PID" 100,75=00FF00
 kivoset_wait_end 5000
 ended=$(($(e2e_now_ms) - pressed))
 e2e_check "the program ends 2.9-5 s after the press (exit $KIVOSET_EXIT after $ended ms)" \

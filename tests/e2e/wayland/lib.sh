@@ -103,3 +103,16 @@ wayland_screenshot() {
     (cd "$folder" && weston-screenshooter) >"$E2E_WORK/screenshooter.log" 2>&1
     mv "$folder"/wayland-screenshot-*.png "$1"
 }
+
+# wayland_screenshot_when SHOT PID X,Y=RRGGBB: screenshots into SHOT until its pixel X,Y is the
+# colour (a picture loading as late as it may) or PID has ended; fails if it never was.
+wayland_screenshot_when() {
+    local shot=$1 pid=$2 spot=$3
+    local x=${spot%%,*} y=${spot#*,}
+    y=${y%=*}
+    while :; do
+        wayland_screenshot "$shot"
+        [[ $(e2e_pixel "$shot" "$x" "$y") != "${spot#*=}" ]] || return 0
+        [[ $(ps -o stat= -p "$pid" || echo gone) != [Zg]* ]] || return 1
+    done
+}
