@@ -230,7 +230,18 @@ bool BmpDecoder::readRows(const Region &region, QImage &image)
     const int skippedPixels = int(qint64(rect.left()) * mBits % 8 / std::max(mBits, 1));
     QByteArray bytes(lastByte - firstByte, Qt::Uninitialized);
     bool any = false;
-    for (int row = 0; row < image.height(); ++row) {
+    int row = 0;
+    if (!mTopDown) {
+        // Bottom-up, a file cut short lacks the top rows: start at the first row it holds, so
+        // a header claiming millions of rows costs no seek for each one the file lacks.
+        const qint64 room = mDevice.size() - mData - lastByte;
+        const qint64 held = room < 0 ? 0 : room / stride + 1;
+        const qint64 firstHeld = qint64(mHeader.size.height()) - held;
+        if (firstHeld > rect.top())
+            row = int(std::min<qint64>(
+                image.height(), (firstHeld - rect.top() + region.step - 1) / region.step));
+    }
+    for (; row < image.height(); ++row) {
         const int y = rect.top() + row * region.step;
         const qint64 stored = mTopDown ? y : mHeader.size.height() - 1 - y;
         // A row beyond what any file can hold (a header that claims more) is missing too.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "decoder.h"
 #include "framereader.h"
 #include "testpictures.h"
 
@@ -226,11 +227,18 @@ QByteArray bmp(
     return file + data;
 }
 
-// A device that counts the bytes read from it.
+// A device that counts the bytes read from it and the seeks asked of it.
 class CountingBuffer : public QBuffer
 {
 public:
     qint64 bytesRead = 0;
+    qint64 seeks = 0;
+
+    bool seek(qint64 position) override
+    {
+        ++seeks;
+        return QBuffer::seek(position);
+    }
 
 protected:
     qint64 readData(char *data, qint64 length) override
@@ -338,6 +346,7 @@ private slots:
     void shouldShowAHugePictureWithinTheScreensMemory_data();
     void shouldShowAHugePictureWithinTheScreensMemory();
     void shouldShowNothingOfAHugeHeaderWithoutRows();
+    void shouldPassOverTheRowsACutBottomUpFileLacks();
     void shouldRefuseToStretchARowOfTwoBillionPixels();
 };
 
@@ -555,6 +564,25 @@ void DecodersTest::shouldShowNothingOfAHugeHeaderWithoutRows()
     FrameReader reader(deviceOf(header), Fit::TopLeftPart, QSize(1920, 1080));
     QVERIFY(reader.read().isNull());
     QCOMPARE(reader.failure(), Failure::Broken);
+}
+
+void DecodersTest::shouldPassOverTheRowsACutBottomUpFileLacks()
+{
+    // One column, 4 million rows claimed, two held: the file's last rows, the picture's
+    // bottom ones. Asked for whole, as the preview asks for a narrow picture.
+    QImage red(1, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray file = bmp(red, 24, Rows::BottomUp);
+    constexpr int claimed = 4'000'000;
+    qToLittleEndian(quint32(claimed), file.data() + 22);
+    auto device = deviceOf(file);
+    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    QVERIFY(decoder);
+    const display::Decoded decoded = decoder->read({ QRect(0, 0, 1, claimed), 1 }, qint64(1) << 30);
+    QCOMPARE(decoded.failure, Failure::None);
+    QCOMPARE(decoded.image.pixelColor(0, claimed - 1), QColor(Qt::red));
+    QCOMPARE(decoded.image.pixelColor(0, claimed - 3), QColor(Qt::black));
+    QVERIFY2(device->seeks < 100, qPrintable(QString::number(device->seeks)));
 }
 
 void DecodersTest::shouldRefuseToStretchARowOfTwoBillionPixels()
