@@ -184,7 +184,7 @@ e2e_run_greeting() {
 
 # e2e_screenwatch ARGS...: the build's screen watcher (tests/e2e/screenwatch.cpp says what it
 # takes and prints): regions of the X screen sampled every few milliseconds, each change with the
-# moments between which it came. A SPEC is WxH+X+Y:RRGGBB:TOLERANCE:LEAST, "!" before it for
+# moments between which it came. A PROBE is WxH+X+Y:RRGGBB:TOLERANCE:LEAST, "!" before it for
 # "fewer than LEAST".
 e2e_screenwatch() {
     "${E2E_SCREENWATCH:?should name tests/e2e/screenwatch of the build}" "$@"
@@ -201,7 +201,7 @@ e2e_wait_until() {
     done
 }
 
-# e2e_shot_when SHOT PID TIMEOUT_MS SPEC...: SHOT is the screen as soon as every SPEC holds,
+# e2e_shot_when SHOT PID TIMEOUT_MS PROBE...: SHOT is the screen as soon as every PROBE holds,
 # waiting while PID runs, TIMEOUT_MS at most; fails, leaving no SHOT, if they never did.
 e2e_shot_when() {
     local shot=$1 pid=$2 timeout_ms=$3
@@ -243,8 +243,8 @@ e2e_watch_greeting() {
     wait "$watcher" || echo "the screen watcher failed" >&2
 }
 
-# e2e_run_greeting_until SHOT SPEC... -- COMMAND...: runs COMMAND (a program showing the display
-# screen) and waits, until it ends, for every SPEC to hold (a picture loading as late as it may);
+# e2e_run_greeting_until SHOT PROBE... -- COMMAND...: runs COMMAND (a program showing the display
+# screen) and waits, until it ends, for every PROBE to hold (a picture loading as late as it may);
 # SHOT is the screen at the first moment they all held, and is missing if they never did. Then
 # waits for the end. Sets E2E_EXIT, E2E_ELAPSED_MS and E2E_SHOWN_MS (start to the moment they
 # held; empty if never); beside SHOT, as with e2e_run_greeting: .log, .window, and .changes.
@@ -269,7 +269,7 @@ e2e_check_shown() {
 }
 
 # e2e_changes CHANGES: a screenwatch record as "EARLIEST LATEST STATE" lines, the states of its
-# SPECs joined into one word (e.g. 101); the final "end" line left out.
+# PROBEs joined into one word (e.g. 101); the final "end" line left out.
 e2e_changes() {
     awk '$1 != "end" { state = ""; for (i = 3; i <= NF; ++i) state = state $i; print $1, $2, state }' "$1"
 }

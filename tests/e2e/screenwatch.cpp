@@ -2,16 +2,16 @@
 // screenwatch: samples regions of the X screen until a process ends and prints each change of
 // what they show, with the moments between which the change happened.
 //
-//   screenwatch [-p PID] [-w TIMEOUT_MS] [-i INTERVAL_MS] [-o SHOT.ppm] [-f] SPEC...
+//   screenwatch [-p PID] [-w TIMEOUT_MS] [-i INTERVAL_MS] [-o SHOT.ppm] [-f] PROBE...
 //
-// SPEC is WxH+X+Y:RRGGBB:TOLERANCE:LEAST: the region holds when at least LEAST of its pixels are
+// PROBE is WxH+X+Y:RRGGBB:TOLERANCE:LEAST: the region holds when at least LEAST of its pixels are
 // within TOLERANCE of the colour in every channel; with a leading "!", when fewer are. Samples
 // every INTERVAL_MS (default 5) until PID has ended (or is a zombie), TIMEOUT_MS have passed
-// (default 20000) or, with -f, every SPEC holds. With -o, the whole screen goes into SHOT.ppm the
-// first time every SPEC holds.
+// (default 20000) or, with -f, every PROBE holds. With -o, the whole screen goes into SHOT.ppm the
+// first time every PROBE holds.
 //
 // Prints one line per change, the first sample included: "EARLIEST LATEST STATE...", the
-// moments in milliseconds since the epoch (as date +%s%3N) and a 0 or 1 per SPEC. The change
+// moments in milliseconds since the epoch (as date +%s%3N) and a 0 or 1 per PROBE. The change
 // came after EARLIEST (when the last sample before it was asked for) and before LATEST (when the
 // first sample after it arrived): how far apart they are is how exactly the change is known.
 // Ends with "end SAMPLES", exit code 0; 2 on bad arguments, 1 when the screen cannot be read.
@@ -34,7 +34,7 @@
 
 namespace {
 
-struct Spec
+struct Probe
 {
     int x, y, w, h;
     std::uint32_t colour;
@@ -50,7 +50,7 @@ struct Options
     int intervalMs = 5;
     std::string shot;
     bool untilAllHold = false;
-    std::vector<Spec> specs;
+    std::vector<Probe> probes;
 };
 
 [[noreturn]] void usage()
@@ -87,20 +87,20 @@ Options parseOptions(int argc, char **argv)
         }
     }
     for (int i = optind; i < argc; ++i) {
-        Spec spec {};
+        Probe probe {};
         const char *text = argv[i];
-        spec.fewer = *text == '!';
-        text += spec.fewer;
+        probe.fewer = *text == '!';
+        text += probe.fewer;
         unsigned colour = 0;
-        if (std::sscanf(text, "%dx%d+%d+%d:%6x:%d:%ld", &spec.w, &spec.h, &spec.x, &spec.y, &colour,
-                &spec.tolerance, &spec.least)
+        if (std::sscanf(text, "%dx%d+%d+%d:%6x:%d:%ld", &probe.w, &probe.h, &probe.x, &probe.y,
+                &colour, &probe.tolerance, &probe.least)
                 != 7
-            || spec.w <= 0 || spec.h <= 0 || spec.x < 0 || spec.y < 0)
+            || probe.w <= 0 || probe.h <= 0 || probe.x < 0 || probe.y < 0)
             usage();
-        spec.colour = colour;
-        options.specs.push_back(spec);
+        probe.colour = colour;
+        options.probes.push_back(probe);
     }
-    if (options.specs.empty())
+    if (options.probes.empty())
         usage();
     return options;
 }
@@ -158,29 +158,30 @@ struct Region
     int x, y, w, h;
 };
 
-// The smallest region that holds every SPEC's: read in one request, so all of a sample's SPECs
+// The smallest region that holds every PROBE's: read in one request, so all of a sample's PROBEs
 // see the screen at one moment.
-Region around(const std::vector<Spec> &specs)
+Region around(const std::vector<Probe> &probes)
 {
-    int left = specs[0].x, top = specs[0].y, right = left + specs[0].w, bottom = top + specs[0].h;
-    for (const Spec &spec : specs) {
-        left = std::min(left, spec.x);
-        top = std::min(top, spec.y);
-        right = std::max(right, spec.x + spec.w);
-        bottom = std::max(bottom, spec.y + spec.h);
+    int left = probes[0].x, top = probes[0].y, right = left + probes[0].w,
+        bottom = top + probes[0].h;
+    for (const Probe &probe : probes) {
+        left = std::min(left, probe.x);
+        top = std::min(top, probe.y);
+        right = std::max(right, probe.x + probe.w);
+        bottom = std::max(bottom, probe.y + probe.h);
     }
     return { left, top, right - left, bottom - top };
 }
 
-bool holds(const Spec &spec, const Region &region, const std::vector<std::uint32_t> &pixels)
+bool holds(const Probe &probe, const Region &region, const std::vector<std::uint32_t> &pixels)
 {
     long matches = 0;
-    for (int y = spec.y; y < spec.y + spec.h; ++y) {
+    for (int y = probe.y; y < probe.y + probe.h; ++y) {
         const std::uint32_t *row = pixels.data() + std::ptrdiff_t(y - region.y) * region.w;
-        for (int x = spec.x; x < spec.x + spec.w; ++x)
-            matches += near(row[x - region.x], spec.colour, spec.tolerance);
+        for (int x = probe.x; x < probe.x + probe.w; ++x)
+            matches += near(row[x - region.x], probe.colour, probe.tolerance);
     }
-    return (matches >= spec.least) != spec.fewer;
+    return (matches >= probe.least) != probe.fewer;
 }
 
 bool writeShot(xcb_connection_t *connection, const xcb_screen_t &screen, const std::string &path)
@@ -210,7 +211,7 @@ int main(int argc, char **argv)
     }
     const xcb_screen_t &screen = *xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
 
-    const Region region = around(options.specs);
+    const Region region = around(options.probes);
     const long long start = nowMs();
     std::string last;
     long long lastAsked = 0;
@@ -228,8 +229,8 @@ int main(int argc, char **argv)
             return 1;
         }
         std::string state;
-        for (const Spec &spec : options.specs)
-            state += holds(spec, region, *pixels) ? " 1" : " 0";
+        for (const Probe &probe : options.probes)
+            state += holds(probe, region, *pixels) ? " 1" : " 0";
         ++samples;
         if (state != last) {
             std::printf("%lld %lld%s\n", samples == 1 ? asked : lastAsked, arrived, state.c_str());

@@ -123,10 +123,10 @@ desktops_strip() {
     echo "${strip%+0+*}+300+${DESKTOPS_PANEL##*+}"
 }
 
-# desktops_covered_spec: a SPEC (as e2e_screenwatch takes it) that holds once the panel's strip
+# desktops_covered_probe: a PROBE (as e2e_screenwatch takes it) that holds once the panel's strip
 # is black all over, as it is when a window covers the panel: the window manager may raise a
 # full-screen window over it a moment after it shows.
-desktops_covered_spec() {
+desktops_covered_probe() {
     local strip size
     strip=$(desktops_strip)
     size=${strip%%+*}
@@ -151,7 +151,7 @@ desktops_check_covering() {
 desktops_check_greeting() {
     local folder=$E2E_WORK/prefix/lib/kivo
     e2e_write_settings "$folder/kivo.dat" "" ""
-    e2e_run_greeting_until "$E2E_WORK/greeting.png" "$(desktops_covered_spec)" -- "$folder/kivo"
+    e2e_run_greeting_until "$E2E_WORK/greeting.png" "$(desktops_covered_probe)" -- "$folder/kivo"
     e2e_check_ended_on_time "greeting"
     [[ -f $E2E_WORK/greeting.png ]] || import -window root "$E2E_WORK/greeting.png"
     desktops_check_covering "greeting" "$E2E_WORK/greeting.window" "$E2E_WORK/greeting.png"
@@ -242,7 +242,7 @@ desktops_check_dialog() {
         e2e_check "preview: the banner shows in the middle" desktops_until 2500 desktops_banner_shown
         desktops_window_props "$preview" "$E2E_WORK/preview.props"
         e2e_shot_when "$E2E_WORK/preview-covering.png" "$KIVOSET_PID" 3000 \
-            "$(desktops_covered_spec)" || cp "$E2E_WORK/preview.png" "$E2E_WORK/preview-covering.png"
+            "$(desktops_covered_probe)" || cp "$E2E_WORK/preview.png" "$E2E_WORK/preview-covering.png"
         desktops_check_covering "preview" "$E2E_WORK/preview.props" \
             "$E2E_WORK/preview-covering.png"
     else

@@ -58,7 +58,7 @@ kivoset_wait_end() {
     wait "$KIVOSET_PID" || KIVOSET_EXIT=$?
 }
 
-# kivoset_shot_when SHOT SPEC...: e2e_shot_when for the program of kivoset_start, 5 s at most.
+# kivoset_shot_when SHOT PROBE...: e2e_shot_when for the program of kivoset_start, 5 s at most.
 kivoset_shot_when() {
     e2e_shot_when "$1" "$KIVOSET_PID" 5000 "${@:2}"
 }
