@@ -201,6 +201,15 @@ e2e_wait_until() {
     done
 }
 
+# e2e_shows PID TIMEOUT_MS PROBE...: waits while PID runs, TIMEOUT_MS at most, until every PROBE
+# holds; fails if they never did.
+e2e_shows() {
+    local pid=$1 timeout_ms=$2 last
+    shift 2
+    last=$(e2e_screenwatch -p "$pid" -w "$timeout_ms" -f "$@" | e2e_changes /dev/stdin | tail -n 1)
+    [[ -n $last && ${last##* } != *0* ]]
+}
+
 # e2e_shot_when SHOT PID TIMEOUT_MS PROBE...: SHOT is the screen as soon as every PROBE holds,
 # waiting while PID runs, TIMEOUT_MS at most; fails, leaving no SHOT, if they never did.
 e2e_shot_when() {

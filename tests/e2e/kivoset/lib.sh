@@ -95,3 +95,40 @@ kivoset_answer_error_box() {
         e2e_check "$what: an error box titled エラー appeared" false
     fi
 }
+
+# kivoset_menu_bar: the height of the dialog's menu bar (its client area is 330 px high).
+kivoset_menu_bar() {
+    echo $(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
+}
+
+# kivoset_text_selected: Ctrl+A in the dialog's text box (not empty), then waits (3 s at most)
+# for its selection to show. The program handles its input in order, so it has then handled
+# every key sent before: what a key left alone can be checked without guessing a delay.
+kivoset_text_selected() {
+    xdotool key ctrl+a
+    # Text1: 240,480 twips (16,32 px), 313 x 33 px below the menu bar; the selection's blue.
+    e2e_shows "$KIVOSET_PID" 3000 "305x25+20+$(($(kivoset_menu_bar) + 36)):308CC6:24:200"
+}
+
+# kivoset_menu_window: the program's open pop-up menu, if one is mapped.
+kivoset_menu_window() {
+    local window
+    for window in $(xdotool search --onlyvisible --classname '^kivoset$' 2>/dev/null); do
+        if xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _POPUP_MENU; then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# kivoset_open_menu X Y: clicks the dialog's menu bar at X,Y and waits (3 s at most) until the
+# menu is mapped and its items are drawn, so that the keys that follow go to it.
+kivoset_open_menu() {
+    xdotool mousemove --window "$KIVOSET_WINDOW" "$1" "$2" click 1
+    e2e_wait_until 3000 kivoset_menu_window >/dev/null || return 1
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$(kivoset_menu_window)")"
+    # The items' dark text on the menu's light face.
+    e2e_shows "$KIVOSET_PID" 3000 "${WIDTH}x${HEIGHT}+$X+$Y:000000:96:20"
+}

@@ -13,12 +13,11 @@ folder=$(cd "$prefix/lib/kivo" && pwd -P)
 kivoset_start "$prefix" "$E2E_WORK"
 xdotool type 'not saved'
 xdotool key Return Escape
-sleep 0.3
+e2e_check "the dialog handled Enter and Esc" kivoset_text_selected
 e2e_check "Enter and Esc leave the dialog open" kivoset_visible '^Kivo\.\.\.Set$'
 
 # The menu bar's second menu, then its one item.
-xdotool mousemove --window "$KIVOSET_WINDOW" 60 9 click 1
-sleep 0.3
+e2e_check "Help opens its menu" kivoset_open_menu 60 9
 xdotool key Down Return
 if about=$(e2e_wait_window 3000 --name '^Version\.\.\.$'); then
     import -window root "$E2E_WORK/about.png"
@@ -38,7 +37,12 @@ if about=$(e2e_wait_window 3000 --name '^Version\.\.\.$'); then
     e2e_check "the about box is modal" grep -q '_NET_WM_STATE_MODAL' "$E2E_WORK/about.props"
     xdotool windowfocus --sync "$about"
     xdotool key Return Escape
-    sleep 0.3
+    # Then Tab: the focus leaves the picture box (its face turns white), so the box has handled
+    # the keys before.
+    eval "$(xdotool getwindowgeometry --shell "$about")"
+    xdotool key Tab
+    e2e_check "the about box handled Enter and Esc" \
+        e2e_shows "$KIVOSET_PID" 3000 "34x34+$((X + 16))+$((Y + 8)):FFFFFF:0:200"
     e2e_check "Enter and Esc leave the about box open" kivoset_visible '^Version\.\.\.$'
     # "Ｏ　Ｋ": 840,1680 twips, 1215 x 375.
     xdotool mousemove --window "$about" 96 124 click 1
@@ -49,8 +53,7 @@ else
 fi
 
 # "キャンセル": 2760,4440 twips, 1335 x 375, below the menu bar.
-menu_bar=$(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
-xdotool mousemove --window "$KIVOSET_WINDOW" 228 $((menu_bar + 308)) click 1
+xdotool mousemove --window "$KIVOSET_WINDOW" 228 $(($(kivoset_menu_bar) + 308)) click 1
 kivoset_wait_end 3000
 e2e_check "キャンセル ends the program (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
 e2e_check "キャンセル saves nothing" test ! -e "$folder/kivo.dat"
