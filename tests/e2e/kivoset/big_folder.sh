@@ -16,14 +16,16 @@ touch "$pictures/zz.png" "$pictures/.zz.jpg"
 # Last in caseless order, after the hidden and the unlisted name.
 convert -size 64x48 xc:'#00FF00' "$pictures/Z.BMP"
 
-started=$(e2e_now_ms)
+kivoset_ordinary_start "$prefix"
 kivoset_start "$prefix" "$pictures"
-shown_after=$(($(e2e_now_ms) - started))
-e2e_check "the dialog shows at once (${shown_after} ms)" test "$shown_after" -lt 3000
-sleep 1
+kivoset_check_shown_at_once "the dialog shows at once"
+menu_bar=$(kivoset_menu_bar)
+# File1 gets its names all at once; its first row, 2640,2760 twips (176,184 px) below the menu
+# bar, shows one once they are there.
+e2e_check "the file list shows the names" \
+    e2e_shows "$KIVOSET_PID" 5000 "100x8+185+$((menu_bar + 187)):000000:96:20"
 xdotool key Tab Tab Down End
 shot=$E2E_WORK/dialog.png
-menu_bar=$(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
 preview=159x127+9+$((menu_bar + 161))
 kivoset_shot_when "$shot" "$preview:00FF00:13:20000" || import -window root "$shot"
 green=$(e2e_count "$shot" "$preview" 00FF00 5%)

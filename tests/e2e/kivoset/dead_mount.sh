@@ -16,12 +16,10 @@ e2e_mount_hung_fs /mnt/dead
 prefix=$E2E_WORK/prefix
 e2e_copy_prefix "$prefix"
 
+kivoset_ordinary_start "$prefix"
 # Started in a working folder that never answers; the folder list falls back to the root.
-started=$(e2e_now_ms)
 kivoset_start "$prefix" /mnt/dead
-shown_after=$(($(e2e_now_ms) - started))
-e2e_check "the dialog shows at once in a folder that never answers (${shown_after} ms)" \
-    test "$shown_after" -lt 3000
+kivoset_check_shown_at_once "the dialog shows at once in a folder that never answers"
 import -window root "$E2E_WORK/started-in-dead.png"
 xdotool key ctrl+x
 kivoset_wait_end 3000
@@ -30,24 +28,28 @@ e2e_check "Ctrl+X ends it (exit $KIVOSET_EXIT, after $KIVOSET_ENDED_AFTER_MS ms)
 
 # Started in an ordinary folder; the drive list's second entry is /mnt/dead.
 kivoset_start "$prefix" "$E2E_WORK"
+chosen=$(e2e_now_ms)
 xdotool key Tab Tab Tab Down
-sleep 0.5
-e2e_check "the dialog goes on while the drive does not answer" kivoset_visible '^Kivo\.\.\.Set$'
-e2e_check "no error box before the deadline" kivoset_gone '^エラー$'
+# Drive1, 240,1920 twips (16,128 px) below the menu bar, 153 px wide: the longer name drawn
+# past the root's "/" shows that the dialog has gone on after the key.
+e2e_check "the dialog goes on while the drive does not answer" \
+    e2e_shows "$KIVOSET_PID" 2000 "60x12+40+$(($(kivoset_menu_bar) + 132)):000000:96:10"
+early=$(($(e2e_now_ms) - chosen))
+# Seen before the 3 s deadline (from the key on) could have passed, or the check says nothing.
+e2e_check "no error box before the deadline (${early} ms after the key)" \
+    test "$early" -lt 3000 -a -z "$(xdotool search --onlyvisible --name '^エラー$' 2>/dev/null)"
 if box=$(e2e_wait_window 8000 --name '^エラー$'); then
     import -window root "$E2E_WORK/not-ready.png"
     xdotool windowfocus --sync "$box"
     xdotool key Return
-    sleep 0.5
-    e2e_check "OK closes the error box" kivoset_gone '^エラー$'
+    e2e_check "OK closes the error box" e2e_wait_until 3000 kivoset_gone '^エラー$'
 else
     e2e_check "an error box titled エラー appeared" false
 fi
 e2e_check "no second error box" kivoset_gone '^エラー$'
 xdotool windowfocus --sync "$KIVOSET_WINDOW"
 # "キャンセル": 2760,4440 twips, 1335 x 375, below the menu bar.
-menu_bar=$(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
-xdotool mousemove --window "$KIVOSET_WINDOW" 228 $((menu_bar + 308)) click 1
+xdotool mousemove --window "$KIVOSET_WINDOW" 228 $(($(kivoset_menu_bar) + 308)) click 1
 kivoset_wait_end 3000
 e2e_check "キャンセル ends it (exit $KIVOSET_EXIT, after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0

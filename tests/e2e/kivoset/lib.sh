@@ -20,9 +20,11 @@ kivoset_reachable_prefix() {
 # kivoset_start PREFIX FOLDER [USER]: starts PREFIX's bin/kivoset in the working folder FOLDER,
 # as USER if given, and waits for its dialog, which then gets the keyboard (there is no window
 # manager to give it). Sets KIVOSET_PID and KIVOSET_WINDOW; the program's output goes to
-# E2E_WORK/kivoset.log. A program still running after 20 s is killed (exit 124).
+# E2E_WORK/kivoset.log. A program still running after 20 s is killed (exit 124). Sets
+# KIVOSET_SHOWN_MS: from the start until the dialog was mapped.
 kivoset_start() {
-    local program=$1/bin/kivoset folder=$2 user=${3:-}
+    local program=$1/bin/kivoset folder=$2 user=${3:-} start
+    start=$(e2e_now_ms)
     local run=(timeout -k 2 20 "$program")
     [[ -z $user ]] || run=(runuser -u "$user" -- "${run[@]}")
     # env -C changes folder with chdir alone: the shell's cd would stat a folder that never
@@ -34,7 +36,33 @@ kivoset_start() {
         cat "$E2E_WORK/kivoset.log" >&2
         exit 1
     fi
+    KIVOSET_SHOWN_MS=$(($(e2e_now_ms) - start))
     xdotool windowfocus --sync "$KIVOSET_WINDOW"
+}
+
+# kivoset_ordinary_start PREFIX: starts PREFIX's kivoset with a short line and a small picture
+# of an ordinary folder saved, and ends it with Ctrl+X. Sets KIVOSET_ORDINARY_MS to its
+# KIVOSET_SHOWN_MS, what a start takes under this run's load, for a start that must not wait
+# for anything to be measured against: slower by a second is far above how much two starts
+# under one load differ, and far below what a wait for a read that never answers or a deadline
+# of seconds costs.
+kivoset_ordinary_start() {
+    local folder
+    folder=$(cd "$1/lib/kivo" && pwd -P)
+    convert -size 64x48 xc:'#00FF00' "$E2E_WORK/ordinary.bmp"
+    e2e_write_settings "$folder/kivo.dat" "Hello" "$E2E_WORK/ordinary.bmp"
+    kivoset_start "$1" "$E2E_WORK"
+    KIVOSET_ORDINARY_MS=$KIVOSET_SHOWN_MS
+    xdotool key ctrl+x
+    kivoset_wait_end 3000
+    rm -f "$folder/kivo.dat" "$E2E_WORK/ordinary.bmp"
+}
+
+# kivoset_check_shown_at_once DESCRIPTION: checks that the last kivoset_start's dialog was on
+# screen at most a second after an ordinary start's (kivoset_ordinary_start).
+kivoset_check_shown_at_once() {
+    e2e_check "$1 (after $KIVOSET_SHOWN_MS ms; an ordinary start: $KIVOSET_ORDINARY_MS ms)" \
+        test "$KIVOSET_SHOWN_MS" -le $((KIVOSET_ORDINARY_MS + 1000))
 }
 
 # kivoset_wait_end TIMEOUT_MS: waits for the program of kivoset_start to end. Sets KIVOSET_EXIT
