@@ -42,6 +42,11 @@ desktops_until() {
     done
 }
 
+# desktops_has_focus WINDOW: whether WINDOW is the active window.
+desktops_has_focus() {
+    test "$(xdotool getactivewindow 2>/dev/null)" = "$1"
+}
+
 # The root window's _NET_WORKAREA of the first desktop as "X Y WIDTH HEIGHT".
 desktops_workarea() {
     xprop -root _NET_WORKAREA | awk -F ' = ' '/^_NET_WORKAREA\(CARDINAL\)/ {
@@ -191,25 +196,27 @@ desktops_check_dialog() {
         test -z "$(grep -E '^_NET_WM_ALLOWED_ACTIONS.*(MAXIMIZE|RESIZE)' "$E2E_WORK/dialog.props")"
 
     # Help, then バージョン情報.
-    xdotool mousemove --window "$KIVOSET_WINDOW" 60 9 click 1
-    sleep 0.3
+    e2e_check "dialog: Help opens its menu" kivoset_open_menu 60 9
     xdotool key Down Return
     local about
     if about=$(e2e_wait_window 3000 --name '^Version\.\.\.$'); then
-        sleep 0.5
-        import -window root "$E2E_WORK/about.png"
         local area
         area=$(desktops_geometry "$about")
+        about_shown() {
+            import -window root "$E2E_WORK/about.png" &&
+                desktops_about_visible "$E2E_WORK/about.png" "$area"
+        }
         e2e_check "about box: its pixels show in its area $area, in front of the dialog" \
-            desktops_about_visible "$E2E_WORK/about.png" "$area"
+            desktops_until 3000 about_shown
         e2e_check "about box: above the dialog in the stacking order" \
             desktops_above "$about" "$KIVOSET_WINDOW"
-        e2e_check "about box: it has the focus" test "$(xdotool getactivewindow)" = "$about"
+        e2e_check "about box: it has the focus" \
+            desktops_until 3000 desktops_has_focus "$about"
         # "Ｏ　Ｋ": 840,1680 twips, 1215 x 375.
         xdotool mousemove --window "$about" 96 124 click 1
         e2e_check "about box: Ｏ　Ｋ closes it" desktops_until 3000 kivoset_gone '^Version\.\.\.$'
         e2e_check "about box: the dialog takes the focus again" \
-            desktops_until 3000 test "$(xdotool getactivewindow)" = "$KIVOSET_WINDOW"
+            desktops_until 3000 desktops_has_focus "$KIVOSET_WINDOW"
     else
         e2e_check "about box: a window titled Version... appeared" false
     fi
@@ -219,11 +226,11 @@ desktops_check_dialog() {
     xdotool key ctrl+s
     local box
     if box=$(e2e_wait_window 3000 --name '^エラー$'); then
-        sleep 0.5
+        e2e_check "save error box: it has the focus" \
+            desktops_until 3000 desktops_has_focus "$box"
         import -window root "$E2E_WORK/error.png"
         e2e_check "save error box: above the dialog in the stacking order" \
             desktops_above "$box" "$KIVOSET_WINDOW"
-        e2e_check "save error box: it has the focus" test "$(xdotool getactivewindow)" = "$box"
         xdotool key Return
         e2e_check "save error box: OK closes it" desktops_until 3000 kivoset_gone '^エラー$'
     else

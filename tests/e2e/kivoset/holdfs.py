@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # A FUSE file system that shows the folder BACKING at MOUNT_POINT and, as network and FUSE file
 # systems often do, makes no unnamed temporary files (O_TMPFILE). While the file GATE exists,
-# every write waits, so that a test can kill a program in the middle of a save.
+# every write waits, so that a test can kill a program in the middle of a save; GATE.held is made
+# once a write waits there.
 #   /usr/bin/python3 holdfs.py BACKING MOUNT_POINT GATE
 import errno
 import os
@@ -48,6 +49,8 @@ class Hold(Operations):
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
+        if os.path.exists(self.gate):
+            open(self.gate + '.held', 'w').close()
         while os.path.exists(self.gate):
             time.sleep(0.02)
         return os.pwrite(fh, data, offset)

@@ -41,11 +41,12 @@ for attempt in 1 2; do
     kivoset_start "$prefix" "$E2E_WORK"
     xdotool type " $attempt"
     xdotool key ctrl+s
-    # The save now waits in its write: kill the program there. A write already handed to the
+    # Once the save waits in its write, kill the program there. A write already handed to the
     # file system ends before the program does, so the writes are let go after the kill.
-    sleep 1
+    e2e_check "save $attempt: a write waits in the file system" \
+        e2e_wait_until 5000 test -e "$gate.held"
     kill -KILL "$(pgrep -P "$KIVOSET_PID")"
-    rm "$gate"
+    rm -f "$gate" "$gate.held"
     wait "$KIVOSET_PID" || true
 done
 e2e_check "two killed saves: kivo.dat keeps its bytes" \
