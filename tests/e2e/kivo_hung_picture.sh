@@ -9,32 +9,34 @@ prefix=$E2E_WORK/prefix
 e2e_copy_prefix "$prefix"
 e2e_write_settings "$prefix/lib/kivo/kivo.dat" "Hello" "$E2E_WORK/share/picture.jpg"
 
-# speech_shows: whether "Hello" shows in blue near the bottom edge of a fresh screenshot.
-speech_shows() {
-    import -window root "$E2E_WORK/greeting.png"
-    (($(e2e_count "$E2E_WORK/greeting.png" 1280x90+0+630 0000FF 20%) > 50))
-}
-
 start=$(e2e_now_ms)
 timeout -k 2 10 "$prefix/bin/kivo" >"$E2E_WORK/kivo.log" 2>&1 &
 pid=$!
-# The window maps at once; its first frame, the text without the picture, comes at the
-# picture's deadline.
-until speech_shows || (($(e2e_now_ms) - start > 4000)); do
-    sleep 0.02
-done
-shown=$(($(e2e_now_ms) - start))
-if ((shown <= 4000)); then
-    e2e_check "the greeting shows at the picture's deadline, 1.9-3 s after start (was $shown ms)" \
-        test "$shown" -ge 1900 -a "$shown" -le 3000
-    e2e_check "the picture's read is stuck in the file system" e2e_waits_on_disk "$pid"
+# "Hello" in blue near the bottom edge; the screen goes to greeting.ppm once it shows.
+e2e_screenwatch -p "$pid" -w 12000 -o "$E2E_WORK/greeting.ppm" 1280x90+0+630:0000FF:51:50 \
+    >"$E2E_WORK/greeting.changes" &
+watcher=$!
+e2e_check "the picture's read is stuck in the file system" \
+    e2e_wait_until 3000 e2e_waits_on_disk "$pid"
+E2E_EXIT=0
+wait "$pid" || E2E_EXIT=$?
+ended=$(e2e_now_ms)
+E2E_ELAPSED_MS=$((ended - start))
+wait "$watcher" || echo "the screen watcher failed" >&2
+early= late=
+read -r early late _ < <(e2e_changes "$E2E_WORK/greeting.changes" | awk '$3 == 1') || true
+if [[ -n $late && -s $E2E_WORK/greeting.ppm ]]; then
+    # The first frame, the text without the picture, comes at the picture's deadline, 2 s after
+    # the program loaded the greeting and 1 s before its end (100 ms later when the thread is
+    # busy). Drawing and showing it may take a while on a loaded machine: 300 ms at most; 250 ms
+    # for seeing the end.
+    e2e_check "the greeting shows at the picture's deadline: $((late - start)) ms after the start, $((ended - late))-$((ended - early)) ms before the end" \
+        test $((late - start)) -ge 1900 -a $((ended - early)) -ge 700 -a $((ended - late)) -le 1350
+    convert "$E2E_WORK/greeting.ppm" "$E2E_WORK/greeting.png"
     e2e_check_pixels "$E2E_WORK/greeting.png" "no picture" 0 "10,10=000000" "300,200=000000"
 else
     e2e_check "the greeting showed its text" false
 fi
-E2E_EXIT=0
-wait "$pid" || E2E_EXIT=$?
-E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
 e2e_check_ended_on_time "a picture that never comes"
 
 e2e_finish

@@ -31,14 +31,14 @@ e2e_check "the path label is navy" \
 e2e_check "the preview is empty" \
     test "$(e2e_count_not "$E2E_WORK/dialog.png" 150x115+12+185 "$(e2e_pixel "$E2E_WORK/dialog.png" 80 240)")" -eq 0
 xdotool key ctrl+x
-kivoset_wait_end 1000
+kivoset_wait_end_at_once
 e2e_check "Ctrl+X ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0
 
 start_dialog "キャンセル" cancel.jpg
 # "キャンセル": 2760,4440 twips, 1335 x 375, below the menu bar.
 xdotool mousemove --window "$KIVOSET_WINDOW" 228 $(($(kivoset_menu_bar) + 308)) click 1
-kivoset_wait_end 1000
+kivoset_wait_end_at_once
 e2e_check "キャンセル ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0
 e2e_check "nothing was saved" kivoset_file_is "$folder/kivo.dat" "Hello\r\n$E2E_WORK/share/cancel.jpg\r\n"
@@ -59,7 +59,7 @@ xdotool key Down
 e2e_check "Down picks picture.jpg" \
     e2e_shows "$KIVOSET_PID" 3000 "!$row1:308CC6:24:300" "$row2:308CC6:24:300"
 xdotool key ctrl+x
-kivoset_wait_end 1000
+kivoset_wait_end_at_once
 e2e_check "the saved picture picked again: Ctrl+X ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0
 

@@ -42,10 +42,10 @@ kivoset_start() {
 
 # kivoset_ordinary_start PREFIX: starts PREFIX's kivoset with a short line and a small picture
 # of an ordinary folder saved, and ends it with Ctrl+X. Sets KIVOSET_ORDINARY_MS to its
-# KIVOSET_SHOWN_MS, what a start takes under this run's load, for a start that must not wait
-# for anything to be measured against: slower by a second is far above how much two starts
-# under one load differ, and far below what a wait for a read that never answers or a deadline
-# of seconds costs.
+# KIVOSET_SHOWN_MS and KIVOSET_ORDINARY_END_MS to its KIVOSET_ENDED_AFTER_MS: what a start and
+# an end take under this run's load, for those that must not wait for anything to be measured
+# against. Slower by a second is far above how much two of them under one load differ, and far
+# below what a wait for a read that never answers or a deadline of seconds costs.
 kivoset_ordinary_start() {
     local folder
     folder=$(cd "$1/lib/kivo" && pwd -P)
@@ -55,7 +55,14 @@ kivoset_ordinary_start() {
     KIVOSET_ORDINARY_MS=$KIVOSET_SHOWN_MS
     xdotool key ctrl+x
     kivoset_wait_end 3000
+    KIVOSET_ORDINARY_END_MS=$KIVOSET_ENDED_AFTER_MS
     rm -f "$folder/kivo.dat" "$E2E_WORK/ordinary.bmp"
+}
+
+# kivoset_wait_end_at_once: kivoset_wait_end with a second more than an ordinary end took
+# (kivoset_ordinary_start).
+kivoset_wait_end_at_once() {
+    kivoset_wait_end $((KIVOSET_ORDINARY_END_MS + 1000))
 }
 
 # kivoset_check_shown_at_once DESCRIPTION: checks that the last kivoset_start's dialog was on

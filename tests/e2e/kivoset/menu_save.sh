@@ -8,10 +8,10 @@ e2e_start_xvfb 1280x720
 prefix=$E2E_WORK/prefix
 e2e_copy_prefix "$prefix"
 folder=$(cd "$prefix/lib/kivo" && pwd -P)
+kivoset_ordinary_start "$prefix"
 convert -size 64x48 xc:'#00FF00' "$folder/pic.bmp"
 # A bare name: the dialog shows, and then saves, it joined to the program folder.
 e2e_write_settings "$folder/kivo.dat" "古い台詞" "pic.bmp"
-
 kivoset_start "$prefix" "$E2E_WORK"
 xprop -id "$KIVOSET_WINDOW" >"$E2E_WORK/dialog.props"
 e2e_check "no taskbar button" grep -q '_NET_WM_STATE_SKIP_TASKBAR' "$E2E_WORK/dialog.props"
@@ -44,9 +44,9 @@ e2e_check "the preview shows the picture stretched ($green green pixels)" test "
 xdotool key End
 xdotool type ' e2e'
 xdotool key ctrl+s
-kivoset_wait_end 3000
-e2e_check "Ctrl+S ends the program (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
-    test "$KIVOSET_EXIT" -eq 0 -a "$KIVOSET_ENDED_AFTER_MS" -lt 2000
+kivoset_wait_end_at_once
+e2e_check "Ctrl+S ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms; an ordinary end: $KIVOSET_ORDINARY_END_MS ms)" \
+    test "$KIVOSET_EXIT" -eq 0
 e2e_check "kivo.dat holds the edited line and the joined path" \
     kivoset_file_is "$folder/kivo.dat" "古い台詞 e2e\r\n$folder/pic.bmp\r\n"
 
