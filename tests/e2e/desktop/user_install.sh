@@ -49,9 +49,13 @@ if window=$(e2e_wait_window 2500 --name '^Form1$'); then
         (($(e2e_now_ms) - start < 10000)) || break
         sleep 0.02
     done
-    elapsed=$(($(e2e_now_ms) - start))
-    e2e_check "the greeting ends by itself 2.9-5 s after the launch (was $elapsed ms)" \
-        test "$elapsed" -ge 2900 -a "$elapsed" -le 5000
+    ended=$(e2e_now_ms)
+    # The end falls due 3 s after the greeting loaded, before its picture was seen; 100 ms later
+    # when its thread is busy, 250 ms for seeing it on a loaded machine.
+    seen=$(e2e_changes "$E2E_WORK/login.changes" | awk '$3 == 1 { print $2; exit }')
+    seen=${seen:-$start}
+    e2e_check "the greeting ends by itself 3 s after it loaded ($((ended - start)) ms after the launch, $((ended - seen)) ms after the picture was seen)" \
+        test $((ended - start)) -ge 2900 -a $((ended - seen)) -le 3350
 else
     e2e_check "the autostart entry starts the greeting ($(cat "$E2E_WORK/launch.log"))" false
 fi

@@ -43,14 +43,18 @@ else
     e2e_check "a preview window named Form1 appeared" false
 fi
 kivoset_wait_end 8000
+ended_at=$(e2e_now_ms)
 wait "$watcher" || echo "the screen watcher failed" >&2
 # Shown when the preview appears (after its load, when the count began), hidden 500 ms after the
 # load, and so on by turns; the sixth toggle falls due with the end.
 e2e_check_turns "the banner blinks every 500 ms" "$changes" 11:'<500' 00:500 11:500 00:500 \
     11:500 00:
 e2e_check "exit code 0 (was $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
-ended=$(($(e2e_now_ms) - pressed))
-e2e_check "ends about 3 s after the save (${ended} ms)" test "$ended" -ge 2900 -a "$ended" -le 5500
+# The end falls due 500 ms after the fifth toggle, 100 ms later when the thread is busy; 250 ms
+# for seeing it on a loaded machine.
+read -r _ last_toggle _ < <(e2e_changes "$changes" | tail -n 1)
+e2e_check "ends about 3 s after the save ($((ended_at - pressed)) ms), 0.5 s after the last toggle ($((ended_at - last_toggle)) ms)" \
+    test $((ended_at - pressed)) -ge 2900 -a $((ended_at - last_toggle)) -le 850
 e2e_check "kivo.dat holds what the dialog showed" \
     kivoset_file_is "$folder/kivo.dat" "preview line\r\n$picture\r\n"
 

@@ -21,10 +21,13 @@ pressed=$(e2e_now_ms)
 shot=$E2E_WORK/preview.png
 e2e_check "the preview shows the saved picture" \
     wayland_screenshot_when "$shot" "$KIVOSET_PID" 100,75=00FF00
+seen=$(e2e_now_ms)
 kivoset_wait_end 5000
-ended=$(($(e2e_now_ms) - pressed))
-e2e_check "the program ends 2.9-5 s after the press (exit $KIVOSET_EXIT after $ended ms)" \
-    test "$KIVOSET_EXIT" -eq 0 -a "$ended" -ge 2900 -a "$ended" -le 5000
+ended=$(e2e_now_ms)
+# The end falls due 3 s after the preview loaded, which was before its picture was seen; 100 ms
+# later when the thread is busy, and 250 ms for seeing it on a loaded machine.
+e2e_check "the program ends 3 s after the press (exit $KIVOSET_EXIT after $((ended - pressed)) ms, $((ended - seen)) ms after the picture was seen)" \
+    test "$KIVOSET_EXIT" -eq 0 -a $((ended - pressed)) -ge 2900 -a $((ended - seen)) -le 3350
 e2e_check "the preview asks for full screen" grep -qE 'xdg_toplevel@[0-9]+\.set_fullscreen\(' "$log"
 # Weston draws its pointer at the top-left corner, over the picture's first pixels.
 got=$(e2e_pixel "$shot" 100 75)

@@ -23,9 +23,14 @@ wayland_start_kivoset "$prefix" "$log" || exit 1
 e2e_check "the dialog's window is titled Kivo...Set" \
     grep -qE 'xdg_toplevel@[0-9]+\.set_title\("Kivo\.\.\.Set"\)' "$log"
 shot=$E2E_WORK/dialog.png
-wayland_screenshot "$shot"
 # The path label (313 x 17 px of navy around the path, which covers less than half) and the
-# preview's green picture.
+# preview's green picture, which comes once decoded.
+dialog_shows() {
+    wayland_screenshot "$shot" &&
+        (($(e2e_count "$shot" 1280x720+0+0 000080 5%) >= 2500)) &&
+        (($(e2e_count "$shot" 1280x720+0+0 00FF00 5%) >= 15000))
+}
+e2e_wait_until 5000 dialog_shows || true
 navy=$(e2e_count "$shot" 1280x720+0+0 000080 5%)
 e2e_check "the dialog shows the path label ($navy navy pixels)" test "$navy" -ge 2500
 green=$(e2e_count "$shot" 1280x720+0+0 00FF00 5%)
