@@ -20,8 +20,11 @@ xdotool mousemove --sync 1000 600
 rm -f "$folder/kivo.dat"
 log=$E2E_WORK/kivoset.log
 wayland_start_kivoset "$E2E_WORK/prefix" "$log" || exit 1
-sleep 0.3
-weston_shot "$E2E_WORK/dialog.png"
+dialog_shown() {
+    weston_shot "$E2E_WORK/dialog.png" &&
+        [[ -n $(e2e_bbox "$E2E_WORK/dialog.png" 1280x768+0+32 000080 3%) ]]
+}
+desktops_until 3000 dialog_shown || true
 min=$(grep -oP 'xdg_toplevel@[0-9]+\.set_min_size\(\K[0-9]+, [0-9]+' "$log" | head -n 1)
 max=$(grep -oP 'xdg_toplevel@[0-9]+\.set_max_size\(\K[0-9]+, [0-9]+' "$log" | head -n 1)
 e2e_check "dialog: fixed size (minimum $min = maximum $max)" test -n "$min" -a "$min" = "$max"
@@ -34,7 +37,12 @@ if [[ -n $label ]]; then
     xdotool mousemove --sync $((left - 16 + 60)) $((top - 96 - 18 + 9))
     sleep 0.2
     xdotool click 1
-    sleep 0.3
+    # The menu's white face under Help, where the dialog shows its own grey.
+    menu_shown() {
+        weston_shot "$E2E_WORK/menu.png" && (($(e2e_count "$E2E_WORK/menu.png" \
+            100x16+$((left - 16 + 62))+$((top - 96 + 3)) FFFFFF 3%) > 800))
+    }
+    e2e_check "Help opens its menu" desktops_until 3000 menu_shown
     xdotool key Down Return
     about_shown() {
         weston_shot "$E2E_WORK/about.png" &&

@@ -23,10 +23,20 @@ e2e_write_settings "$folder/kivo.dat" "" ""
 start=$(e2e_now_ms)
 timeout -k 2 10 "$folder/kivo" >"$E2E_WORK/greeting.log" 2>&1 &
 pid=$!
+: >"$E2E_WORK/greeting.props"
 if window=$(e2e_wait_window 2500 --name '^Form1$'); then
-    sleep 0.3
-    desktops_window_props "$window" "$E2E_WORK/greeting.props"
-    weston_shot "$E2E_WORK/greeting.png"
+    # Once weston has made it full screen and shows it over its panel.
+    greeting_placed() {
+        desktops_window_props "$window" "$E2E_WORK/greeting.props" &&
+            grep -q '_NET_WM_STATE_FULLSCREEN' "$E2E_WORK/greeting.props" &&
+            grep -qzE 'WIDTH=1280.HEIGHT=800' "$E2E_WORK/greeting.props"
+    }
+    greeting_covers() {
+        weston_shot "$E2E_WORK/greeting.png" &&
+            (($(e2e_count_not "$E2E_WORK/greeting.png" 980x32+300+0 000000) == 0))
+    }
+    desktops_until 2500 greeting_placed || true
+    desktops_until 2500 greeting_covers || true
 fi
 E2E_EXIT=0
 wait "$pid" || E2E_EXIT=$?
@@ -46,13 +56,15 @@ e2e_check "dialog: fixed size (minimum = maximum)" \
 xdotool mousemove --window "$KIVOSET_WINDOW" 60 9
 sleep 0.2
 xdotool click 1
-sleep 0.3
+# Xwayland keeps no root window image to watch: the menu's window it is.
+e2e_check "dialog: Help opens its menu" e2e_wait_until 3000 kivoset_menu_window
 xdotool key Down Return
 if e2e_wait_window 3000 --name '^Version\.\.\.$' >/dev/null; then
-    sleep 0.5
-    weston_shot "$E2E_WORK/about.png"
-    e2e_check "about box: its pixels show, in front of the dialog" \
-        desktops_about_visible "$E2E_WORK/about.png" 1280x768+0+32
+    about_shown() {
+        weston_shot "$E2E_WORK/about.png" &&
+            desktops_about_visible "$E2E_WORK/about.png" 1280x768+0+32
+    }
+    e2e_check "about box: its pixels show, in front of the dialog" desktops_until 3000 about_shown
     xdotool key Tab space
     e2e_check "about box: it has the focus, and Ｏ　Ｋ closes it" \
         desktops_until 3000 kivoset_gone '^Version\.\.\.$'
