@@ -23,7 +23,7 @@ wait "$pid" || E2E_EXIT=$?
 ended=$(e2e_now_ms)
 E2E_ELAPSED_MS=$((ended - start))
 wait "$watcher" || echo "the screen watcher failed" >&2
-early= late=
+early='' late=''
 read -r early late _ < <(e2e_changes "$E2E_WORK/greeting.changes" | awk '$3 == 1') || true
 if [[ -n $late && -s $E2E_WORK/greeting.ppm ]]; then
     # The first frame, the text without the picture, comes at the picture's deadline, 2 s after
