@@ -32,6 +32,7 @@ if [[ -n $late && -s $E2E_WORK/greeting.ppm ]]; then
     # for seeing the end.
     e2e_check "the greeting shows at the picture's deadline: $((late - start)) ms after the start, $((ended - late))-$((ended - early)) ms before the end" \
         test $((late - start)) -ge 1900 -a $((ended - early)) -ge 700 -a $((ended - late)) -le 1350
+    E2E_SHOWN_MS=$((late - start))
     convert "$E2E_WORK/greeting.ppm" "$E2E_WORK/greeting.png"
     e2e_check_pixels "$E2E_WORK/greeting.png" "no picture" 0 "10,10=000000" "300,200=000000"
 else

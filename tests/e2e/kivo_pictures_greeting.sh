@@ -28,6 +28,7 @@ E2E_CHANGES=$E2E_WORK/animated.changes
 e2e_watch_greeting 200x150+0+0:FF0000:40:30000 200x150+0+0:00FF00:40:30000 \
     200x150+0+0:0000FF:40:30000 10x150+200+0:000000:0:1500 200x10+0+150:000000:0:2000 -- \
     "$(greeting_folder animated "$pictures/animated.gif")/kivo"
+e2e_seen "$E2E_CHANGES" '^10011$'
 e2e_check_ended_on_time "animated GIF"
 # The first frame counts from when the window shows it.
 e2e_check_turns "GIF frames red, green, blue, red, 800 ms each" "$E2E_CHANGES" \

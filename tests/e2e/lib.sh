@@ -162,6 +162,7 @@ e2e_run_greeting() {
     local shot=$1
     shift
     local start
+    E2E_SHOWN_MS=
     start=$(e2e_now_ms)
     timeout -k 2 10 "$@" >"${shot%.png}.log" 2>&1 &
     local pid=$!
@@ -236,6 +237,7 @@ e2e_watch_greeting() {
     done
     shift
     local base=${E2E_CHANGES%.changes} window
+    E2E_SHOWN_MS=
     E2E_START_MS=$(e2e_now_ms)
     timeout -k 2 10 "$@" >"$base.log" 2>&1 &
     local pid=$!
@@ -267,9 +269,16 @@ e2e_run_greeting_until() {
     [[ -s ${shot%.png}.ppm ]] || return 0
     convert "${shot%.png}.ppm" "$shot"
     rm -f "${shot%.png}.ppm"
-    local held
-    held=$(e2e_changes "$E2E_CHANGES" | awk '$3 !~ /0/ { print $2; exit }')
-    [[ -z $held ]] || E2E_SHOWN_MS=$((held - E2E_START_MS))
+    e2e_seen "$E2E_CHANGES" '^1+$'
+}
+
+# e2e_seen CHANGES REGEX: sets E2E_SHOWN_MS to when the last e2e_watch_greeting first saw a state
+# matching REGEX (the latest moment of that change, from E2E_START_MS); empty if never.
+e2e_seen() {
+    local seen
+    seen=$(e2e_changes "$1" | awk -v want="$2" '$3 ~ want { print $2; exit }')
+    E2E_SHOWN_MS=
+    [[ -z $seen ]] || E2E_SHOWN_MS=$((seen - E2E_START_MS))
 }
 
 # e2e_check_shown DESCRIPTION: whether the last e2e_run_greeting_until saw what it waited for.
@@ -407,12 +416,20 @@ e2e_check() {
     fi
 }
 
-# e2e_check_ended_on_time DESCRIPTION: exit code 0 about 3 s after the start of the last
-# e2e_run_greeting; the upper bound leaves room for a loaded CI machine.
+# e2e_check_ended_on_time DESCRIPTION: exit code 0 3 s after the last greeting loaded: at least
+# 2.9 s after its start (E2E_ELAPSED_MS) and, where it was seen (E2E_SHOWN_MS, from the start),
+# at most 3350 ms after that: the end falls due 3000 ms after the load, which comes before
+# anything shows, 100 ms later when the thread is busy; 250 ms for seeing it on a loaded
+# machine. Where it was not watched, at most 5 s after the start.
 e2e_check_ended_on_time() {
     e2e_check "$1: exit code 0 (was $E2E_EXIT)" test "$E2E_EXIT" -eq 0
-    e2e_check "$1: ended 2.9-5 s after start (was $E2E_ELAPSED_MS ms)" \
-        test "$E2E_ELAPSED_MS" -ge 2900 -a "$E2E_ELAPSED_MS" -le 5000
+    if [[ -n ${E2E_SHOWN_MS:-} ]]; then
+        e2e_check "$1: ended 3 s after it loaded ($E2E_ELAPSED_MS ms after the start, $((E2E_ELAPSED_MS - E2E_SHOWN_MS)) ms after it was seen)" \
+            test "$E2E_ELAPSED_MS" -ge 2900 -a $((E2E_ELAPSED_MS - E2E_SHOWN_MS)) -le 3350
+    else
+        e2e_check "$1: ended 2.9-5 s after start (was $E2E_ELAPSED_MS ms)" \
+            test "$E2E_ELAPSED_MS" -ge 2900 -a "$E2E_ELAPSED_MS" -le 5000
+    fi
 }
 
 # e2e_finish: prints the tally and exits non-zero if any check failed, keeping E2E_WORK (the

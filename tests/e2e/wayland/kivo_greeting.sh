@@ -18,7 +18,9 @@ shot=$E2E_WORK/greeting.png
 start=$(e2e_now_ms)
 wayland_start_client "$log" timeout -k 2 10 "$folder/kivo"
 # Once the picture shows.
-e2e_check "the picture shows" wayland_screenshot_when "$shot" "$WAYLAND_CLIENT_PID" 5,5=FF0000
+E2E_SHOWN_MS=
+e2e_check "the picture shows" wayland_screenshot_when "$shot" "$WAYLAND_CLIENT_PID" 5,5=FF0000 &&
+    E2E_SHOWN_MS=$(($(e2e_now_ms) - start))
 E2E_EXIT=0
 wait "$WAYLAND_CLIENT_PID" || E2E_EXIT=$?
 E2E_ELAPSED_MS=$(($(e2e_now_ms) - start))
