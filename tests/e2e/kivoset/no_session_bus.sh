@@ -14,11 +14,16 @@ owner=$KIVOSET_OWNER prefix=$KIVOSET_PREFIX user=$KIVOSET_USER
 folder=$prefix/lib/kivo
 e2e_write_settings "$folder/kivo.dat" "no bus" ""
 
-# autolaunched: the buses started for this X server, as dbus-launch passes DISPLAY on.
+# What this test starts carries this in its environment, and so would a bus its programs started:
+# dbus-launch passes it on. Display numbers are reused, so a bus another program started for a
+# display of the same number long ago says nothing.
+export KIVO_E2E_RUN=$E2E_WORK
+
+# autolaunched: the buses this test's programs started.
 autolaunched() {
     local pid
     for pid in $(pgrep -x dbus-launch) $(pgrep -x dbus-daemon); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY"; then
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "KIVO_E2E_RUN=$E2E_WORK"; then
             echo "$pid"
         fi
     done
@@ -46,7 +51,7 @@ shot=$E2E_WORK/greeting.png
 e2e_run_greeting_until "$shot" 1280x89+0+631:0000FF:51:1 -- "$folder/kivo"
 e2e_check_ended_on_time "the greeting without a session bus"
 e2e_check_shown "the greeting shows"
-e2e_check "no bus was started for this display ($(autolaunched | paste -sd ' '))" \
+e2e_check "the programs started no bus ($(autolaunched | paste -sd ' '))" \
     test -z "$(autolaunched)"
 
 e2e_finish
