@@ -20,10 +20,19 @@ a11y_init() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately >"$E2E_WORK/bus.log" 2>&1 &
     a11y_bus_pid=$!
     local deadline=$(($(e2e_now_ms) + 10000))
-    until a11y_set_screen_reader_enabled 2>/dev/null; do
+    until a11y_bus_owned; do
         (($(e2e_now_ms) < deadline)) || { echo "no accessibility bus:" >&2; cat "$E2E_WORK/bus.log" >&2; exit 1; }
         sleep 0.05
     done
+    a11y_set_screen_reader_enabled
+}
+
+# a11y_bus_owned: whether the launcher started above has its name on the session bus yet. Asked
+# by that name before, the session bus would start a launcher of its own, whose bus is no child
+# of ours.
+a11y_bus_owned() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 
 a11y_set_screen_reader_enabled() {
