@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The installed kivo with its picture on a file system that never answers (a share gone away):
-# the greeting shows without the picture at its 2 s deadline, with its text, and the program
-# still ends 3 s after its start with exit code 0.
+# the greeting shows without the picture at its 2 s deadline, with its text, answering the
+# window manager while it waits, and the program still ends 3 s after its start with exit
+# code 0.
 source "$(dirname "$0")/lib.sh"
 e2e_init_with_hung_reads "$@"
 
@@ -18,6 +19,17 @@ e2e_screenwatch -p "$pid" -w 12000 -o "$E2E_WORK/greeting.ppm" 1280x90+0+630:000
 watcher=$!
 e2e_check "the picture's read is stuck in the file system" \
     e2e_wait_until 3000 e2e_waits_on_disk "$pid"
+# Meanwhile the program answers the window manager at once.
+if window=$(e2e_wait_window 1500 --name '^Form1$'); then
+    while (($(e2e_now_ms) - start < 1000)); do
+        sleep 0.01
+    done
+    answer=$(e2e_wm_ping "$window")
+    e2e_check "while it waits for the picture, the program answers at once (after $answer ms)" \
+        e2e_at_most "$answer" 250
+else
+    e2e_check "a window named Form1 appeared" false
+fi
 E2E_EXIT=0
 wait "$pid" || E2E_EXIT=$?
 ended=$(e2e_now_ms)

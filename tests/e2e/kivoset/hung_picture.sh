@@ -1,7 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The installed kivoset with the saved picture on a file system that never answers (a share gone
 # away): the dialog shows at once with the path and an empty preview, and Ctrl+X and
-# "キャンセル" still end the program at once, also once the picture was picked again.
+# "キャンセル" still end the program at once, also once the picture was picked again. "更　新"
+# shows the preview, which waits for the picture without holding the program up, and the
+# program then ends on time, leaving no process behind.
 source "$(dirname "$0")/lib.sh"
 e2e_init_with_hung_reads "$@"
 
@@ -62,5 +64,63 @@ xdotool key ctrl+x
 kivoset_wait_end_at_once
 e2e_check "the saved picture picked again: Ctrl+X ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0
+
+# "更　新" while the dialog's own read of the saved picture hangs: the preview waits for the
+# picture without holding the program's thread, which answers the window manager at once (as
+# it would answer a key or repaint), shows at the picture's deadline, and ends 3 s after the
+# press. The program then leaves no process behind, though the preview wants the same file.
+# Last: a program left behind would be stuck until the file system goes.
+e2e_write_settings "$folder/kivo.dat" "Hello" "$E2E_WORK/share/preview.jpg"
+kivoset_start "$prefix" "$E2E_WORK"
+e2e_check "the dialog's read of the picture is stuck in the file system" \
+    e2e_wait_until 3000 e2e_waits_on_disk "$KIVOSET_PID"
+# Text1, Dir1, File1, Drive1, then Command1.
+xdotool key Tab Tab Tab Tab space
+pressed=$(e2e_now_ms)
+# Its first frame: "Hello" in blue near the bottom edge; the screen goes to preview.ppm then.
+e2e_screenwatch -p "$KIVOSET_PID" -w 8000 -o "$E2E_WORK/preview.ppm" \
+    1280x90+0+630:0000FF:51:50 >"$E2E_WORK/preview.changes" &
+watcher=$!
+for at in 300 1000 1600; do
+    while (($(e2e_now_ms) - pressed < at)); do
+        sleep 0.01
+    done
+    answer=$(e2e_wm_ping "$KIVOSET_WINDOW")
+    e2e_check "$at ms after the press, the program answers at once (after $answer ms)" \
+        e2e_at_most "$answer" 250
+done
+while kill -0 "$KIVOSET_PID" 2>/dev/null && (($(e2e_now_ms) - pressed < 5000)); do
+    sleep 0.02
+done
+ended_at=$(e2e_now_ms)
+ended=$((ended_at - pressed))
+gone=yes
+if kill -0 "$KIVOSET_PID" 2>/dev/null; then
+    gone=no
+    e2e_check "the program is gone after its preview's end (still there after $ended ms)" false
+    # The reads fail with the file system, which lets the process go.
+    e2e_unmount_hung_fs
+    wait "$KIVOSET_PID" 2>/dev/null || true
+fi
+wait "$watcher" || echo "the screen watcher failed" >&2
+early='' late=''
+read -r early late _ < <(e2e_changes "$E2E_WORK/preview.changes" | awk '$3 == 1') || true
+if [[ -n $late && -s $E2E_WORK/preview.ppm ]]; then
+    # As the greeting's: the first frame at the picture's deadline, 2 s after the preview
+    # loaded and 1 s before its end; 300 ms for drawing it on a loaded machine, 250 ms for
+    # seeing the end.
+    e2e_check "the preview shows at the picture's deadline: $((late - pressed)) ms after the press, $((ended_at - late))-$((ended_at - early)) ms before the end" \
+        test $((late - pressed)) -ge 1900 -a $((ended_at - early)) -ge 700 -a $((ended_at - late)) -le 1350
+    convert "$E2E_WORK/preview.ppm" "$E2E_WORK/preview.png"
+    e2e_check_pixels "$E2E_WORK/preview.png" "the preview without its picture" 0 "10,10=000000"
+else
+    e2e_check "the preview showed its text" false
+fi
+if [[ $gone == yes ]]; then
+    KIVOSET_EXIT=0
+    wait "$KIVOSET_PID" || KIVOSET_EXIT=$?
+    e2e_check "the program ends 3 s after the press, and is gone (exit $KIVOSET_EXIT after $ended ms)" \
+        test "$KIVOSET_EXIT" -eq 0 -a "$ended" -ge 2900
+fi
 
 e2e_finish
