@@ -99,6 +99,14 @@ ShownColours watchColours(Form1 &form, QPoint at)
     return shown.count() > 0 || shown.wait(5000);
 }
 
+// Whether the date has replaced "DATA", on Timer2's first round: before or after the first
+// frame, as the load has it.
+[[nodiscard]] bool showsTheDate(const Form1 &form)
+{
+    return form.findChild<DisplayLabel *>(u"lblDate"_s)->caption()
+        == display::dateText(QDate::currentDate());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
@@ -322,11 +330,13 @@ void Form1Test::shouldWrapALongLineAndShowOnlyItsStart()
     writeSettings(megabyte, QString());
     Form1 longForm(Form1::Banner::Without, settingsFile());
     QVERIFY(showFirstFrame(longForm));
+    QTRY_VERIFY(showsTheDate(longForm));
     const QImage longFrame = longForm.renderFrame();
 
     writeSettings(start, QString());
     Form1 startForm(Form1::Banner::Without, settingsFile());
     QVERIFY(showFirstFrame(startForm));
+    QTRY_VERIFY(showsTheDate(startForm));
     QVERIFY(longFrame == startForm.renderFrame());
 
     const QRect box = pixelBox(longForm.findChild<DisplayLabel *>(u"Unsei"_s));
