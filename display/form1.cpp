@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -137,9 +138,19 @@ std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
     return { mLblDate, mUnsei2, mUnsei, mLabel1 };
 }
 
-void Form1::loadAndShow()
+PictureDecode Form1::startDecodeAhead(const QString &settingsFile)
 {
-    Form_Load();
+    const std::optional<QSize> screen = platform::screenSizeBeforeApplication();
+    if (!screen)
+        return {};
+    QString path = settings::readSettingsFile(settingsFile).picturePath;
+    std::future<Picture> picture = startPictureDecode(path, *screen);
+    return { std::move(path), *screen, std::move(picture) };
+}
+
+void Form1::loadAndShow(PictureDecode ahead)
+{
+    Form_Load(std::move(ahead));
     create();
     platform::skipTaskbar(*this);
     // Shown first: a window manager takes its time to map the window, which the wait for the
@@ -166,7 +177,7 @@ void Form1::showModal()
     loop.exec();
 }
 
-void Form1::Form_Load()
+void Form1::Form_Load(PictureDecode ahead)
 {
     mLoaded = std::chrono::steady_clock::now();
     if (mTimer1)
@@ -186,9 +197,13 @@ void Form1::Form_Load()
     mUnsei2->setCaption(values.speechLine);
     mUnsei->setCaption(values.speechLine);
 
-    // The path is used as read: one without a folder is found in the working folder.
+    // The path is used as read: one without a folder is found in the working folder. A decode
+    // cut to more than the window shows the same, the rest drawn off the window.
+    const QSize visible = (QSizeF(size()) * devicePixelRatio()).toSize();
+    const bool takeAhead = ahead.picture.valid() && ahead.path == values.picturePath
+        && ahead.visible.expandedTo(visible) == ahead.visible;
     mPictureDecode = withDecodeHold(
-        startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize()),
+        takeAhead ? std::move(ahead.picture) : startPictureDecode(values.picturePath, visible),
         values.picturePath);
     // Laying the text out and drawing it takes milliseconds, the font database loading with the
     // first text: a thread does it while this one creates the window and blackens it.

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QChar>
 #include <QList>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -127,6 +128,12 @@ struct Volume
 
 // The primary screen's size in twips. Needs a QGuiApplication.
 [[nodiscard]] QSizeF screenSizeTwips();
+
+// A size in device pixels that holds the primary screen, asked of the window system directly
+// before any QGuiApplication exists (which takes some 20 ms to tell): on X11 the root window's,
+// which spans every screen. None where Qt will not show windows on X11 (a Wayland session,
+// another platform named) or the X server cannot be reached.
+[[nodiscard]] std::optional<QSize> screenSizeBeforeApplication();
 
 // Lets the Windows font names the windows ask for ("ＭＳ 明朝", "Arial Black" ...) find the
 // nearest faces that are installed here. Call once, after the QGuiApplication exists.

@@ -435,6 +435,27 @@ QSizeF screenSizeTwips()
     return QSizeF(screen->geometry().size()) * twipsPerPixel;
 }
 
+std::optional<QSize> screenSizeBeforeApplication()
+{
+    // Where Qt picks its platform plugin.
+    const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+    if ((!platformName.isEmpty() && platformName != "xcb")
+        || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return std::nullopt;
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    std::optional<QSize> size;
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (; screens.rem > 0 && screenNumber > 0; --screenNumber)
+            xcb_screen_next(&screens);
+        if (screens.rem > 0)
+            size = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
+    }
+    xcb_disconnect(connection);
+    return size;
+}
+
 void registerFontSubstitutes()
 {
     // Without these, fontconfig picks DejaVu for most names, and its pick changes with the
