@@ -20,6 +20,7 @@ int main()
     int count = 1;
     // The picture decodes while Qt starts, which takes as long as the decode.
     display::PictureDecode picture = display::Form1::startDecodeAhead();
+    platform::startFontConfigurationRead();
     // The greeting uses nothing of the desktop's theme, which costs ~100 ms to load on some;
     // nor of a theme the environment names (QT_QPA_PLATFORMTHEME=gtk3, qt6ct ...), which Qt
     // would load all the same.

@@ -135,6 +135,10 @@ struct Volume
 // another platform named) or the X server cannot be reached.
 [[nodiscard]] std::optional<QSize> screenSizeBeforeApplication();
 
+// Starts reading the font configuration on a thread of its own, so that the first text laid out
+// finds it read or under way; Qt would read it only then. Call before the QGuiApplication exists.
+void startFontConfigurationRead();
+
 // Lets the Windows font names the windows ask for ("ＭＳ 明朝", "Arial Black" ...) find the
 // nearest faces that are installed here. Call once, after the QGuiApplication exists.
 void registerFontSubstitutes();

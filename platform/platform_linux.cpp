@@ -19,10 +19,12 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -454,6 +456,16 @@ std::optional<QSize> screenSizeBeforeApplication()
     }
     xcb_disconnect(connection);
     return size;
+}
+
+void startFontConfigurationRead()
+{
+    try {
+        // Some 70 configuration and 30 cache files.
+        std::thread([] { FcInit(); }).detach();
+    } catch (const std::system_error &) {
+        // Qt reads it itself.
+    }
 }
 
 void registerFontSubstitutes()
