@@ -308,7 +308,10 @@ void Form1::compose()
     paintContent(painter, all);
     painter.end();
     mBackingStore.endPaint();
-    if (isExposed())
+    // Qt learns that a window manager has mapped the window only after the events that came with
+    // it, several of which cost it a round trip to a server busy with the window manager: the
+    // frame goes out as soon as the server shows the window.
+    if (isExposed() || platform::isShownNow(*this))
         frameOut();
 }
 
