@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -291,11 +292,7 @@ void Form1::blacken()
 {
     mBackingStore.resize(size());
     const QRect all(QPoint(0, 0), size());
-    mBackingStore.beginPaint(all);
-    QPainter painter(mBackingStore.paintDevice());
-    painter.fillRect(all, Qt::black);
-    painter.end();
-    mBackingStore.endPaint();
+    paintStore(all, [&all](QPainter &painter) { painter.fillRect(all, Qt::black); });
 }
 
 void Form1::compose()
@@ -303,16 +300,21 @@ void Form1::compose()
     if (mBackingStore.size() != size())
         blacken();
     const QRect all(QPoint(0, 0), size());
-    mBackingStore.beginPaint(all);
-    QPainter painter(mBackingStore.paintDevice());
-    paintContent(painter, all);
-    painter.end();
-    mBackingStore.endPaint();
+    paintStore(all, [this, &all](QPainter &painter) { paintContent(painter, all); });
     // Qt learns that a window manager has mapped the window only after the events that came with
     // it, several of which cost it a round trip to a server busy with the window manager: the
     // frame goes out as soon as the server shows the window.
     if (isExposed() || platform::isShownNow(*this))
         frameOut();
+}
+
+void Form1::paintStore(const QRect &area, const std::function<void(QPainter &)> &paint)
+{
+    mBackingStore.beginPaint(area);
+    QPainter painter(mBackingStore.paintDevice());
+    paint(painter);
+    painter.end();
+    mBackingStore.endPaint();
 }
 
 void Form1::showPicture(Picture picture)
@@ -363,11 +365,7 @@ void Form1::repaint(const QRect &area)
     const QRect dirty = area.intersected(QRect(QPoint(0, 0), mBackingStore.size()));
     if (dirty.isEmpty())
         return;
-    mBackingStore.beginPaint(dirty);
-    QPainter painter(mBackingStore.paintDevice());
-    paintFrame(painter, dirty);
-    painter.end();
-    mBackingStore.endPaint();
+    paintStore(dirty, [this, &dirty](QPainter &painter) { paintFrame(painter, dirty); });
     if (isExposed())
         flush(dirty);
 }

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <utility>
@@ -118,6 +119,8 @@ private:
     void pictureDeadline();
     void blacken();
     void compose();
+    // Paints area of the backing store, without flushing it.
+    void paintStore(const QRect &area, const std::function<void(QPainter &)> &paint);
     void frameOut();
     void showPicture(Picture picture);
     void setPicture(QImage picture);
