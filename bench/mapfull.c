@@ -11,13 +11,21 @@
 #include <time.h>
 #include <xcb/xcb.h>
 
-static xcb_atom_t intern(xcb_connection_t *c, const char *name)
+enum { STATE, FULLSCREEN, SKIP_TASKBAR, MOTIF_HINTS, ATOMS };
+
+// The atoms it sets, asked for at once and then read.
+static void intern_atoms(xcb_connection_t *c, xcb_atom_t atoms[ATOMS])
 {
-    xcb_intern_atom_reply_t *reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-    const xcb_atom_t found = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return found;
+    static const char *const names[ATOMS] = { "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN",
+        "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS" };
+    xcb_intern_atom_cookie_t cookies[ATOMS];
+    for (int i = 0; i < ATOMS; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, (uint16_t)strlen(names[i]), names[i]);
+    for (int i = 0; i < ATOMS; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookies[i], NULL);
+        atoms[i] = reply ? reply->atom : XCB_ATOM_NONE;
+        free(reply);
+    }
 }
 
 int main(void)
@@ -32,14 +40,15 @@ int main(void)
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, screen->width_in_pixels,
         screen->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
         XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, attributes);
-    const xcb_atom_t states[]
-        = { intern(c, "_NET_WM_STATE_FULLSCREEN"), intern(c, "_NET_WM_STATE_SKIP_TASKBAR") };
+    xcb_atom_t atoms[ATOMS];
+    intern_atoms(c, atoms);
+    const xcb_atom_t states[] = { atoms[FULLSCREEN], atoms[SKIP_TASKBAR] };
     xcb_change_property(
-        c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+        c, XCB_PROP_MODE_REPLACE, window, atoms[STATE], XCB_ATOM_ATOM, 32, 2, states);
     // Motif hints: the decorations field alone, and no decorations.
     const uint32_t motif[] = { 2, 0, 0, 0, 0 };
-    const xcb_atom_t motifHints = intern(c, "_MOTIF_WM_HINTS");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motifHints, motifHints, 32, 5, motif);
+    xcb_change_property(
+        c, XCB_PROP_MODE_REPLACE, window, atoms[MOTIF_HINTS], atoms[MOTIF_HINTS], 32, 5, motif);
     const xcb_gcontext_t gc = xcb_generate_id(c);
     const uint32_t magenta = 0xFF00FF;
     xcb_create_gc(c, gc, window, XCB_GC_FOREGROUND, &magenta);
