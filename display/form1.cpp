@@ -260,11 +260,12 @@ void Form1::waitForPicture()
 
 void Form1::pictureCame()
 {
+    // The picture is taken out of the future, so that the window's share of an animation's feed
+    // is the only one.
     QFuture<Picture> coming = mPictureComing.future();
     switch (mPictureWait.pictureCame()) {
     case PictureWait::Use::InFirstFrame:
         mPictureDeadline.stop();
-        // Taken out, so that the window's share of an animation's feed is the only one.
         if (coming.resultCount() > 0)
             showPicture(coming.takeResult());
         compose();
