@@ -260,11 +260,12 @@ void Form1::waitForPicture()
 
 void Form1::pictureCame()
 {
+    // The picture is taken out of the future, so that the window's share of an animation's feed
+    // is the only one.
     QFuture<Picture> coming = mPictureComing.future();
     switch (mPictureWait.pictureCame()) {
     case PictureWait::Use::InFirstFrame:
         mPictureDeadline.stop();
-        // Taken out, so that the window's share of an animation's feed is the only one.
         if (coming.resultCount() > 0)
             showPicture(coming.takeResult());
         compose();
@@ -301,7 +302,10 @@ void Form1::compose()
         blacken();
     const QRect all(QPoint(0, 0), size());
     paintStore(all, [this, &all](QPainter &painter) { paintContent(painter, all); });
-    if (isExposed())
+    // Qt learns that a window manager has mapped the window only after the events that came with
+    // it, several of which cost it a round trip to a server busy with the window manager: the
+    // frame goes out as soon as the server shows the window.
+    if (isExposed() || platform::isShownNow(*this))
         frameOut();
 }
 

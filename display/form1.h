@@ -39,12 +39,12 @@ class DisplayLabel;
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //
-// It paints itself: the whole first frame is composed once the picture is decoded or its deadline
-// has passed, the window's thread going on meanwhile, and flushed as soon as the window is
-// exposed; afterwards only what a label or a frame of an animated
-// picture changes is redrawn. An animated picture plays from its first frame, shown with the first
-// frame of the window (or once it comes, if it comes late), each frame for its own delay from
-// when it went to the screen, until the end.
+// It paints itself: the whole first frame is composed once the picture is decoded or its
+// deadline has passed, the window's thread going on meanwhile, and flushed as soon as the window
+// is exposed; afterwards only what a label or a frame of an animated picture changes is redrawn.
+// An animated picture plays from its first frame, shown with the first frame of the window (or
+// once it comes, if it comes late), each frame for its own delay from when it went to the
+// screen, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT

@@ -159,6 +159,11 @@ void keepTaskbarButton(QWindow &window);
 // alone does not size it.
 void showCoveringScreen(QWindow &window);
 
+// Whether the window system shows window now, asked of it directly: on X11 whether the window
+// is viewable, which it knows before Qt has handled the events that say so. False where it
+// cannot be asked.
+[[nodiscard]] bool isShownNow(const QWindow &window);
+
 // Ends the program at once: every event loop is left, exit code 0. Call leaveProcess with
 // exec()'s result at the end of main().
 void endProgramAtOnce();

@@ -555,6 +555,19 @@ void showCoveringScreen(QWindow &window)
     window.showFullScreen();
 }
 
+bool isShownNow(const QWindow &window)
+{
+    auto *x11 = onX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window.handle())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window.winId())), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 void endProgramAtOnce()
 {
     QCoreApplication::exit(0);
