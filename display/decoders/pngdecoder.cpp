@@ -2,23 +2,232 @@
 #include "formats.h"
 
 #include <QIODevice>
-#include <QSysInfo>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace display {
 
 namespace {
 
-// Reads PNG through libpng row by row into the formats the screen draws, only as far as the
-// last row shown. An interlaced picture comes in seven passes, each a smaller picture of every
-// so many rows and columns: each pass's rows are read in turn, the pixels shown kept, and the
-// last pass stops after the last row shown.
+// One pass of a picture's rows as stored: every 1 << xShift columns from firstX of every
+// 1 << yShift rows from firstY. A picture that is not interlaced is one pass of all of them;
+// an interlaced one has seven (Adam7), each a smaller picture of its own.
+struct Pass
+{
+    int firstX = 0;
+    int xShift = 0;
+    int firstY = 0;
+    int yShift = 0;
+
+    // How many of the first count columns (or rows) of the picture lie in the pass.
+    [[nodiscard]] static int within(qint64 count, int first, int shift)
+    {
+        return count > first ? int((count - first + (qint64(1) << shift) - 1) >> shift) : 0;
+    }
+    [[nodiscard]] int columns(qint64 count) const { return within(count, firstX, xShift); }
+    [[nodiscard]] int rows(qint64 count) const { return within(count, firstY, yShift); }
+};
+
+// The picture's compressed data, the IDAT chunks one after the other, inflated as it is asked
+// for. Each chunk's CRC is checked once its data has been read, as libpng does.
+class ImageData
+{
+public:
+    explicit ImageData(QIODevice &device)
+        : mDevice(device)
+    { }
+    ~ImageData()
+    {
+        if (mStarted)
+            inflateEnd(&mStream);
+    }
+    ImageData(const ImageData &) = delete;
+    ImageData &operator=(const ImageData &) = delete;
+
+    // Starts at the data of the first IDAT chunk, whose header (length and type) was read last.
+    [[nodiscard]] bool start(const std::array<png_byte, 8> &header)
+    {
+        mStream = {};
+        if (inflateInit(&mStream) != Z_OK)
+            return false;
+        mStarted = true;
+        // The check value ends the stream, which a decode that stops at its last row shown
+        // never reaches: computing it would be work for nothing. The chunks' CRCs still hold.
+        inflateValidate(&mStream, 0);
+        return beginChunk(header.data());
+    }
+
+    // Inflates the next size bytes into target; false when the data ends before, is damaged,
+    // or cannot be read.
+    [[nodiscard]] bool inflateTo(png_byte *target, std::size_t size)
+    {
+        mStream.next_out = target;
+        while (size > 0) {
+            const auto now = uInt(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
+            mStream.avail_out = now;
+            while (mStream.avail_out > 0) {
+                if (mStream.avail_in == 0 && !fill())
+                    return false;
+                const int result = inflate(&mStream, Z_NO_FLUSH);
+                if (result == Z_STREAM_END && mStream.avail_out > 0)
+                    return false;
+                if (result != Z_OK && result != Z_STREAM_END)
+                    return false;
+            }
+            size -= now;
+        }
+        return true;
+    }
+
+    // Inflates the next size bytes and forgets them: the rows no screen shows, which stand
+    // between the ones it shows.
+    [[nodiscard]] bool skip(qint64 size)
+    {
+        mScratch.resize(scratchBytes);
+        while (size > 0) {
+            const auto now = std::size_t(std::min<qint64>(size, scratchBytes));
+            if (!inflateTo(mScratch.data(), now))
+                return false;
+            size -= qint64(now);
+        }
+        return true;
+    }
+
+    // What it holds besides what zlib allocates, for the budget.
+    static constexpr qint64 bytes = 2 * qint64(64) * 1024;
+
+private:
+    static constexpr qint64 inputBytes = qint64(64) * 1024;
+    static constexpr qint64 scratchBytes = qint64(64) * 1024;
+
+    [[nodiscard]] bool beginChunk(const png_byte *header)
+    {
+        if (std::memcmp(header + 4, "IDAT", 4) != 0)
+            return false; // the data ended before the picture's last row
+        mChunkLeft = png_get_uint_32(header);
+        if (mChunkLeft > PNG_UINT_31_MAX)
+            return false;
+        mCrc = crc32(0, header + 4, 4);
+        return true;
+    }
+
+    // Reads more compressed data into the input buffer, going on to the next IDAT chunk where
+    // one ends.
+    [[nodiscard]] bool fill()
+    {
+        while (mChunkLeft == 0) {
+            std::array<png_byte, 12> end {}; // this chunk's CRC, the next one's header
+            if (mDevice.read(reinterpret_cast<char *>(end.data()), 12) != 12
+                || png_get_uint_32(end.data()) != mCrc || !beginChunk(end.data() + 4))
+                return false;
+        }
+        mInput.resize(inputBytes);
+        const qint64 got = mDevice.read(reinterpret_cast<char *>(mInput.data()),
+            std::min<qint64>(mChunkLeft, inputBytes));
+        if (got <= 0)
+            return false;
+        mChunkLeft -= png_uint_32(got);
+        mCrc = crc32(mCrc, mInput.data(), uInt(got));
+        mStream.next_in = mInput.data();
+        mStream.avail_in = uInt(got);
+        return true;
+    }
+
+    QIODevice &mDevice;
+    z_stream mStream {};
+    bool mStarted = false;
+    png_uint_32 mChunkLeft = 0;
+    uLong mCrc = 0;
+    std::vector<png_byte> mInput;
+    std::vector<png_byte> mScratch;
+};
+
+// Undoes the filter of one row's first size bytes: filter is the row's filter type, previous
+// the row before it as undone (zeros for the first row of a pass), bpp the bytes per pixel
+// (at least 1). The first bytes of a row need only the first bytes of the row before, so a row
+// is undone only as far as it is shown. False for a filter type that does not exist.
+template <std::size_t bpp>
+void unfilterPaeth(png_byte *row, const png_byte *previous, std::size_t size)
+{
+    for (std::size_t i = 0; i < std::min(bpp, size); ++i)
+        row[i] = png_byte(row[i] + previous[i]);
+    for (std::size_t i = bpp; i < size; ++i) {
+        const int a = row[i - bpp];
+        const int b = previous[i];
+        const int c = previous[i - bpp];
+        const int p = b - c;
+        const int q = a - c;
+        const int pa = std::abs(p);
+        const int pb = std::abs(q);
+        const int pc = std::abs(p + q);
+        row[i] = png_byte(row[i] + (pa <= pb && pa <= pc ? a : (pb <= pc ? b : c)));
+    }
+}
+
+[[nodiscard]] bool unfilter(
+    png_byte filter, png_byte *row, const png_byte *previous, std::size_t size, std::size_t bpp)
+{
+    switch (filter) {
+    case PNG_FILTER_VALUE_NONE:
+        return true;
+    case PNG_FILTER_VALUE_SUB:
+        for (std::size_t i = bpp; i < size; ++i)
+            row[i] = png_byte(row[i] + row[i - bpp]);
+        return true;
+    case PNG_FILTER_VALUE_UP:
+        for (std::size_t i = 0; i < size; ++i)
+            row[i] = png_byte(row[i] + previous[i]);
+        return true;
+    case PNG_FILTER_VALUE_AVG:
+        for (std::size_t i = 0; i < std::min(bpp, size); ++i)
+            row[i] = png_byte(row[i] + (previous[i] >> 1));
+        for (std::size_t i = bpp; i < size; ++i)
+            row[i] = png_byte(row[i] + ((row[i - bpp] + previous[i]) >> 1));
+        return true;
+    case PNG_FILTER_VALUE_PAETH:
+        // The common pixel sizes get a loop of their own, which the compiler keeps tight.
+        switch (bpp) {
+        case 3:
+            unfilterPaeth<3>(row, previous, size);
+            break;
+        case 4:
+            unfilterPaeth<4>(row, previous, size);
+            break;
+        case 1:
+            unfilterPaeth<1>(row, previous, size);
+            break;
+        case 2:
+            unfilterPaeth<2>(row, previous, size);
+            break;
+        case 6:
+            unfilterPaeth<6>(row, previous, size);
+            break;
+        default:
+            unfilterPaeth<8>(row, previous, size);
+            break;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads PNG into the formats the screen draws, only as far as the last row shown, and of each
+// row only as far as its last pixel shown. libpng reads the chunks before the picture's data
+// (and checks them); the data itself is inflated, unfiltered and turned into pixels here, as
+// libpng would unfilter and convert every row whole, and every row of an interlaced picture's
+// first six passes, even those below the screen. Pixels come out as libpng's expansion gives
+// them (palettes, grey and transparency keys to 8-bit channels, 16 bits rounded to 8 as Qt
+// rounds them).
 class PngDecoder final : public Decoder
 {
 public:
@@ -38,17 +247,31 @@ private:
     // Its warnings (an unknown chunk, a bad CRC in an ancillary one) are no news to the user.
     static void ignoreWarning(png_structp png, png_const_charp message);
 
-    // Reads every row of the picture that region needs, in the order libpng gives them.
+    void keepHeader();
+    // The bytes of the first columns of a row of the pass.
+    [[nodiscard]] qint64 rowBytes(int columns) const
+    {
+        return (qint64(columns) * mBitsPerPixel + 7) / 8;
+    }
+    // Reads the rows of every pass that region shows, as far as the data goes.
     void readRows(const Region &region);
-    void keepRow(const Region &region, int y, int firstX, int xStep);
+    void keepRow(const Region &region, const Pass &pass, int y, const png_byte *row);
+    [[nodiscard]] quint32 pixel(const png_byte *row, int column) const;
 
     QIODevice &mDevice;
     png_structp mPng = nullptr;
     png_infop mInfo = nullptr;
+    std::array<png_byte, 8> mLastRead {}; // what the last read of 8 bytes gave libpng
     bool mInterlaced = false;
     bool mAlpha = false;
-    // Held here, not on the stack, as leaving through longjmp runs no destructors.
-    std::vector<png_byte> mRow;
+    int mColourType = 0;
+    int mDepth = 0;
+    int mBitsPerPixel = 0;
+    // 0xAARRGGBB of each palette entry, opaque black past the palette as libpng has it.
+    std::array<quint32, 256> mPalette {};
+    // The one colour shown transparent (grey or RGB), as stored.
+    int mKeyGrey = -1;
+    std::array<int, 3> mKeyRgb { -1, -1, -1 };
     QImage mImage;
     int mRowsKept = 0;
 };
@@ -68,9 +291,11 @@ PngDecoder::~PngDecoder()
 
 void PngDecoder::readData(png_structp png, png_bytep data, size_t length)
 {
-    auto &device = static_cast<PngDecoder *>(png_get_io_ptr(png))->mDevice;
-    if (device.read(reinterpret_cast<char *>(data), qint64(length)) != qint64(length))
+    auto *decoder = static_cast<PngDecoder *>(png_get_io_ptr(png));
+    if (decoder->mDevice.read(reinterpret_cast<char *>(data), qint64(length)) != qint64(length))
         png_error(png, "cut short");
+    if (length == decoder->mLastRead.size())
+        std::memcpy(decoder->mLastRead.data(), data, length);
 }
 
 void PngDecoder::fail(png_structp png, png_const_charp /*message*/)
@@ -87,57 +312,64 @@ bool PngDecoder::readHeader()
     if (setjmp(png_jmpbuf(mPng)))
         return false;
     png_set_read_fn(mPng, this, readData);
+    // Stops once it has read the first IDAT chunk's length and type (8 bytes at once).
     png_read_info(mPng, mInfo);
+    keepHeader();
+    return true;
+}
+
+void PngDecoder::keepHeader()
+{
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    int depth = 0;
-    int colourType = 0;
     int interlace = 0;
-    png_get_IHDR(mPng, mInfo, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(
+        mPng, mInfo, &width, &height, &mDepth, &mColourType, &interlace, nullptr, nullptr);
     mHeader.size = QSize(int(width), int(height));
     mInterlaced = interlace != PNG_INTERLACE_NONE;
-    mAlpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(mPng, mInfo, PNG_INFO_tRNS);
-    // Palettes, grey below 8 bits and transparency keys become 8-bit channels and alpha; 16 bits
-    // round to 8 as Qt rounds them.
-    png_set_expand(mPng);
-    png_set_scale_16(mPng);
-    png_set_gray_to_rgb(mPng);
-    // Format_RGB32 and Format_ARGB32 are 0xAARRGGBB in the machine's byte order.
-    const bool littleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
-    if (littleEndian)
-        png_set_bgr(mPng);
-    if (mAlpha) {
-        if (!littleEndian)
-            png_set_swap_alpha(mPng);
-    } else {
-        png_set_filler(mPng, 0xff, littleEndian ? PNG_FILLER_AFTER : PNG_FILLER_BEFORE);
+    mBitsPerPixel = png_get_channels(mPng, mInfo) * mDepth;
+    png_bytep alphas = nullptr;
+    int transparent = 0;
+    png_color_16p key = nullptr;
+    const bool keyed = png_get_tRNS(mPng, mInfo, &alphas, &transparent, &key) != 0;
+    mAlpha = (mColourType & PNG_COLOR_MASK_ALPHA) != 0 || keyed;
+    mPalette.fill(0xff000000);
+    png_colorp palette = nullptr;
+    int colours = 0;
+    if (mColourType == PNG_COLOR_TYPE_PALETTE
+        && png_get_PLTE(mPng, mInfo, &palette, &colours) != 0) {
+        for (int i = 0; i < std::min(colours, 256); ++i) {
+            const int alpha = keyed && alphas && i < transparent ? alphas[i] : 0xff;
+            mPalette[std::size_t(i)] = qRgba(palette[i].red, palette[i].green, palette[i].blue, alpha);
+        }
     }
-    // Without libpng's interlace handling, each pass comes as the small picture it is.
-    png_read_update_info(mPng, mInfo);
-    return png_get_rowbytes(mPng, mInfo) == png_size_t(width) * 4;
+    if (keyed && key) {
+        // libpng compares the key within the sample's bits.
+        const int bits = mDepth == 16 ? 0xffff : (1 << mDepth) - 1;
+        if (mColourType == PNG_COLOR_TYPE_GRAY)
+            mKeyGrey = key->gray & bits;
+        else if (mColourType == PNG_COLOR_TYPE_RGB)
+            mKeyRgb = { key->red & bits, key->green & bits, key->blue & bits };
+    }
 }
 
 Decoded PngDecoder::read(const Region &region, qint64 budget)
 {
     if (mImage.isNull() && mRowsKept > 0)
         return { {}, Failure::Broken }; // a PNG has one frame, read already
-    const qint64 rowBytes = qint64(mHeader.size.width()) * 4;
-    // libpng keeps two rows and zlib's window besides the decoder's own row.
-    constexpr qint64 inflateBytes = qint64(64) * 1024;
+    // Two rows (this one and the one before), as far as they are shown, and the data's buffers.
+    const qint64 rows = 2 * (rowBytes(region.rect.right() + 1) + 1);
     Decoded made
         = newImage(steppedSize(region), mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-            imageBytes(steppedSize(region)) + 3 * rowBytes + inflateBytes, budget);
+            imageBytes(steppedSize(region)) + rows + ImageData::bytes, budget);
     if (made.image.isNull())
         return made;
     // What a picture cut short does not reach stays black, or clear.
     made.image.fill(mAlpha ? Qt::transparent : Qt::black);
     mImage = std::move(made.image);
-    mRow.resize(std::size_t(rowBytes));
     mRowsKept = 0;
-    if (setjmp(png_jmpbuf(mPng)) == 0)
-        readRows(region);
+    readRows(region);
     QImage image = std::exchange(mImage, QImage());
-    mRow = {};
     if (mRowsKept == 0)
         return { {}, Failure::Broken };
     if (mAlpha)
@@ -147,53 +379,109 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
 
 void PngDecoder::readRows(const Region &region)
 {
-    const QRect &rect = region.rect;
-    if (!mInterlaced) {
-        for (int y = 0; y <= rect.bottom(); ++y) {
-            png_read_row(mPng, mRow.data(), nullptr);
-            keepRow(region, y, 0, 1);
-        }
+    ImageData data(mDevice);
+    if (!data.start(mLastRead))
         return;
+    std::vector<Pass> passes;
+    if (mInterlaced) {
+        for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass)
+            passes.push_back({ int(PNG_PASS_START_COL(pass)), int(PNG_PASS_COL_SHIFT(pass)),
+                int(PNG_PASS_START_ROW(pass)), int(PNG_PASS_ROW_SHIFT(pass)) });
+    } else {
+        passes.push_back({});
     }
-    const auto width = png_uint_32(mHeader.size.width());
-    const auto height = png_uint_32(mHeader.size.height());
-    int lastPass = PNG_INTERLACE_ADAM7_PASSES - 1;
-    while (PNG_PASS_COLS(width, lastPass) == 0 || PNG_PASS_ROWS(height, lastPass) == 0)
-        --lastPass;
-    for (int pass = 0; pass <= lastPass; ++pass) {
-        const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
-        if (PNG_PASS_COLS(width, pass) == 0 || rows == 0)
-            continue; // libpng skips an empty pass
-        for (png_uint_32 row = 0; row < rows; ++row) {
-            const auto y = int(PNG_ROW_FROM_PASS_ROW(row, pass));
-            if (pass == lastPass && y > rect.bottom())
+    // A pass without columns or rows has no data at all.
+    const QSize size = mHeader.size;
+    std::erase_if(passes, [size](const Pass &pass) {
+        return pass.columns(size.width()) == 0 || pass.rows(size.height()) == 0;
+    });
+    const QRect &rect = region.rect;
+    const auto bpp = std::size_t(std::max(1, mBitsPerPixel / 8));
+    std::vector<png_byte> row;
+    std::vector<png_byte> previous;
+    for (const Pass &pass : passes) {
+        const qint64 stored = rowBytes(pass.columns(size.width()));
+        const auto shown = std::size_t(rowBytes(pass.columns(qint64(rect.right()) + 1)));
+        const int rowsShown = pass.rows(qint64(rect.bottom()) + 1);
+        // The filter type byte first, then the pixels.
+        row.assign(shown + 1, 0);
+        previous.assign(shown + 1, 0);
+        for (int y = 0; y < rowsShown; ++y) {
+            if (!data.inflateTo(row.data(), shown + 1) || !data.skip(stored - qint64(shown))
+                || !unfilter(row[0], row.data() + 1, previous.data() + 1, shown, bpp))
                 return;
-            png_read_row(mPng, mRow.data(), nullptr);
-            keepRow(region, y, int(PNG_PASS_START_COL(pass)), 1 << PNG_PASS_COL_SHIFT(pass));
+            keepRow(region, pass, pass.firstY + (y << pass.yShift), row.data() + 1);
+            std::swap(row, previous);
         }
+        // The rest of the pass stands before the next pass's data; after the last pass nothing
+        // more is needed.
+        if (&pass != &passes.back()
+            && !data.skip((stored + 1) * (pass.rows(size.height()) - rowsShown)))
+            return;
     }
 }
 
-// Copies the pixels of mRow that region shows into the decoded image: mRow holds the columns
-// firstX, firstX + xStep ... of the picture's row y.
-void PngDecoder::keepRow(const Region &region, int y, int firstX, int xStep)
+// Puts the pixels of the picture's row y that region shows into the decoded image: row holds
+// the pass's columns, undone as far as they are shown.
+void PngDecoder::keepRow(const Region &region, const Pass &pass, int y, const png_byte *row)
 {
     const QRect &rect = region.rect;
-    if (y < rect.top() || y > rect.bottom() || (y - rect.top()) % region.step != 0)
+    if (y < rect.top() || (y - rect.top()) % region.step != 0)
         return;
-    const auto *source = reinterpret_cast<const quint32 *>(mRow.data());
     auto *target = reinterpret_cast<quint32 *>(mImage.scanLine((y - rect.top()) / region.step));
-    if (xStep == 1 && region.step == 1) {
-        std::memcpy(target, source + rect.left(), std::size_t(rect.width()) * 4);
-    } else {
-        // The first column of the row at or after the rect's left edge, then every one after.
-        int column = std::max(0, (rect.left() - firstX + xStep - 1) / xStep);
-        for (int x = firstX + column * xStep; x <= rect.right(); x += xStep, ++column) {
-            if ((x - rect.left()) % region.step == 0)
-                target[(x - rect.left()) / region.step] = source[column];
-        }
+    const int xStep = 1 << pass.xShift;
+    // The first column of the pass at or after the rect's left edge, then every one after.
+    int column = pass.columns(rect.left());
+    for (int x = pass.firstX + (column << pass.xShift); x <= rect.right(); x += xStep, ++column) {
+        if ((x - rect.left()) % region.step == 0)
+            target[(x - rect.left()) / region.step] = pixel(row, column);
     }
     ++mRowsKept;
+}
+
+// The pixel in column of row as 0xAARRGGBB.
+quint32 PngDecoder::pixel(const png_byte *row, int column) const
+{
+    // libpng's rounding of 16 bits to 8 (png_set_scale_16), as Qt has it.
+    const auto sample = [this, row](int index) {
+        if (mDepth == 8)
+            return int(row[index]);
+        const png_byte *at = row + 2 * index;
+        const int high = at[0];
+        return high + (((at[1] - high + 128) * 65535) >> 24);
+    };
+    const auto whole = [this, row](int index) {
+        return mDepth == 16 ? row[2 * index] << 8 | row[2 * index + 1] : row[index];
+    };
+    switch (mColourType) {
+    case PNG_COLOR_TYPE_RGB: {
+        const int i = 3 * column;
+        const int alpha
+            = mKeyRgb == std::array<int, 3> { whole(i), whole(i + 1), whole(i + 2) } ? 0 : 0xff;
+        return qRgba(sample(i), sample(i + 1), sample(i + 2), alpha);
+    }
+    case PNG_COLOR_TYPE_RGB_ALPHA: {
+        const int i = 4 * column;
+        return qRgba(sample(i), sample(i + 1), sample(i + 2), sample(i + 3));
+    }
+    case PNG_COLOR_TYPE_GRAY_ALPHA: {
+        const int grey = sample(2 * column);
+        return qRgba(grey, grey, grey, sample(2 * column + 1));
+    }
+    default:
+        break;
+    }
+    int value = 0;
+    if (mDepth >= 8) {
+        value = whole(column);
+    } else {
+        const int bit = column * mDepth;
+        value = (row[bit / 8] >> (8 - mDepth - bit % 8)) & ((1 << mDepth) - 1);
+    }
+    if (mColourType == PNG_COLOR_TYPE_PALETTE)
+        return mPalette[std::size_t(value)];
+    const int grey = mDepth == 16 ? sample(column) : value * 255 / ((1 << mDepth) - 1);
+    return qRgba(grey, grey, grey, value == mKeyGrey ? 0 : 0xff);
 }
 
 } // namespace
