@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <deque>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <png.h>
@@ -151,6 +156,95 @@ private:
     std::vector<png_byte> mScratch;
 };
 
+// The rows inflated on one thread, handed to the one that unfilters them: each stage takes
+// about as long as the other on a photo, so the two together take about as long as one. Rows
+// come in blocks of about a MiB, at most four of them at once.
+class RowQueue
+{
+public:
+    explicit RowQueue(std::size_t longestRow)
+        : mBlockBytes(std::max(blockBytes, longestRow))
+    { }
+
+    // What it holds at most, for the budget.
+    [[nodiscard]] static qint64 bytes(qint64 longestRow)
+    {
+        return 4 * std::max(qint64(blockBytes), longestRow);
+    }
+
+    // The inflating side: room for a row of size bytes, which add() then hands over; null once
+    // the unfiltering side has stopped.
+    [[nodiscard]] png_byte *room(std::size_t size)
+    {
+        if (mFilling.size() + size > mBlockBytes) {
+            std::unique_lock lock(mMutex);
+            mFull.push_back(std::move(mFilling));
+            mChanged.notify_all();
+            mChanged.wait(lock, [this] { return mStopped || mFull.size() < waiting; });
+            if (mStopped)
+                return nullptr;
+            mFilling = std::move(mSpare);
+            mFilling.clear();
+        }
+        mFilling.reserve(mBlockBytes);
+        mFilling.resize(mFilling.size() + size);
+        return mFilling.data() + mFilling.size() - size;
+    }
+    // The inflating side: no more rows come, the last of them hands over with this.
+    void end()
+    {
+        const std::lock_guard lock(mMutex);
+        mFull.push_back(std::move(mFilling));
+        mEnded = true;
+        mChanged.notify_all();
+    }
+
+    // The unfiltering side: the next row, of size bytes; null after the last one.
+    [[nodiscard]] const png_byte *next(std::size_t size)
+    {
+        if (mTaken + size > mTaking.size()) {
+            std::unique_lock lock(mMutex);
+            mSpare = std::move(mTaking);
+            mChanged.wait(lock, [this] { return !mFull.empty() || mEnded; });
+            if (mFull.empty())
+                return nullptr;
+            mTaking = std::move(mFull.front());
+            mFull.pop_front();
+            mChanged.notify_all();
+            mTaken = 0;
+            if (size > mTaking.size())
+                return nullptr; // the last block, cut short
+        }
+        mTaken += size;
+        return mTaking.data() + mTaken - size;
+    }
+    // The unfiltering side: it needs no more rows.
+    void stop()
+    {
+        const std::lock_guard lock(mMutex);
+        mStopped = true;
+        mChanged.notify_all();
+    }
+
+private:
+    static constexpr std::size_t blockBytes = std::size_t(1) << 20;
+    // Blocks inflated and not yet taken, past which the inflating side waits; with the one
+    // being filled, the one being taken and a spare, four at most.
+    static constexpr std::size_t waiting = 2;
+
+    const std::size_t mBlockBytes;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::vector<png_byte>> mFull;
+    std::vector<png_byte> mSpare;
+    bool mEnded = false;
+    bool mStopped = false;
+    // Each side's own, unguarded.
+    std::vector<png_byte> mFilling;
+    std::vector<png_byte> mTaking;
+    std::size_t mTaken = 0;
+};
+
 // Undoes the filter of one row's first size bytes: filter is the row's filter type, previous
 // the row before it as undone (zeros for the first row of a pass), bpp the bytes per pixel
 // (at least 1). The first bytes of a row need only the first bytes of the row before, so a row
@@ -253,8 +347,27 @@ private:
     {
         return (qint64(columns) * mBitsPerPixel + 7) / 8;
     }
+    // How each pass is read: its rows' bytes as stored and as far as region shows them, and how
+    // many rows it has and shows.
+    struct PassRows
+    {
+        Pass pass;
+        qint64 stored;
+        std::size_t shown;
+        int rowsShown;
+        int rows;
+    };
+    [[nodiscard]] std::vector<PassRows> passRows(const Region &region) const;
+    [[nodiscard]] static std::size_t longestRow(const std::vector<PassRows> &passes)
+    {
+        std::size_t longest = 0;
+        for (const PassRows &pass : passes)
+            longest = std::max(longest, pass.shown + 1);
+        return longest;
+    }
+    void inflateRows(const std::vector<PassRows> &passes, RowQueue &queue);
     // Reads the rows of every pass that region shows, as far as the data goes.
-    void readRows(const Region &region);
+    void readRows(const Region &region, const std::vector<PassRows> &passes);
     void keepRow(const Region &region, const Pass &pass, int y, const png_byte *row);
     [[nodiscard]] quint32 pixel(const png_byte *row, int column) const;
 
@@ -357,18 +470,21 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
 {
     if (mImage.isNull() && mRowsKept > 0)
         return { {}, Failure::Broken }; // a PNG has one frame, read already
-    // Two rows (this one and the one before), as far as they are shown, and the data's buffers.
-    const qint64 rows = 2 * (rowBytes(region.rect.right() + 1) + 1);
-    Decoded made
-        = newImage(steppedSize(region), mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-            imageBytes(steppedSize(region)) + rows + ImageData::bytes, budget);
+    const std::vector<PassRows> passes = passRows(region);
+    // The rows inflated and not yet unfiltered, two being unfiltered, and the data's buffers.
+    const auto longest = qint64(longestRow(passes));
+    Decoded made = newImage(steppedSize(region),
+        mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+        imageBytes(steppedSize(region)) + RowQueue::bytes(longest) + 2 * longest
+            + ImageData::bytes,
+        budget);
     if (made.image.isNull())
         return made;
     // What a picture cut short does not reach stays black, or clear.
     made.image.fill(mAlpha ? Qt::transparent : Qt::black);
     mImage = std::move(made.image);
     mRowsKept = 0;
-    readRows(region);
+    readRows(region, passes);
     QImage image = std::exchange(mImage, QImage());
     if (mRowsKept == 0)
         return { {}, Failure::Broken };
@@ -377,11 +493,8 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
     return { std::move(image), Failure::None };
 }
 
-void PngDecoder::readRows(const Region &region)
+std::vector<PngDecoder::PassRows> PngDecoder::passRows(const Region &region) const
 {
-    ImageData data(mDevice);
-    if (!data.start(mLastRead))
-        return;
     std::vector<Pass> passes;
     if (mInterlaced) {
         for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass)
@@ -390,35 +503,73 @@ void PngDecoder::readRows(const Region &region)
     } else {
         passes.push_back({});
     }
-    // A pass without columns or rows has no data at all.
     const QSize size = mHeader.size;
-    std::erase_if(passes, [size](const Pass &pass) {
-        return pass.columns(size.width()) == 0 || pass.rows(size.height()) == 0;
-    });
-    const QRect &rect = region.rect;
+    std::vector<PassRows> passRows;
+    for (const Pass &pass : passes) {
+        // A pass without columns or rows has no data at all.
+        if (pass.columns(size.width()) == 0 || pass.rows(size.height()) == 0)
+            continue;
+        passRows.push_back({ pass, rowBytes(pass.columns(size.width())),
+            std::size_t(rowBytes(pass.columns(qint64(region.rect.right()) + 1))),
+            pass.rows(qint64(region.rect.bottom()) + 1), pass.rows(size.height()) });
+    }
+    return passRows;
+}
+
+// Inflates the rows shown of every pass into queue, each its filter type byte and its bytes
+// shown, and passes over the rest; after the last pass nothing more is needed.
+void PngDecoder::inflateRows(const std::vector<PassRows> &passes, RowQueue &queue)
+{
+    ImageData data(mDevice);
+    if (data.start(mLastRead)) {
+        for (const PassRows &pass : passes) {
+            for (int y = 0; y < pass.rowsShown; ++y) {
+                png_byte *row = queue.room(pass.shown + 1);
+                if (!row || !data.inflateTo(row, pass.shown + 1)
+                    || !data.skip(pass.stored - qint64(pass.shown))) {
+                    queue.end();
+                    return;
+                }
+            }
+            if (&pass != &passes.back()
+                && !data.skip((pass.stored + 1) * (pass.rows - pass.rowsShown)))
+                break;
+        }
+    }
+    queue.end();
+}
+
+void PngDecoder::readRows(const Region &region, const std::vector<PassRows> &passes)
+{
+    RowQueue queue(longestRow(passes));
+    std::thread inflating;
+    try {
+        inflating = std::thread([this, &passes, &queue] { inflateRows(passes, queue); });
+    } catch (const std::system_error &) {
+        return; // no thread to be had: nothing read
+    }
     const auto bpp = std::size_t(std::max(1, mBitsPerPixel / 8));
     std::vector<png_byte> row;
     std::vector<png_byte> previous;
-    for (const Pass &pass : passes) {
-        const qint64 stored = rowBytes(pass.columns(size.width()));
-        const auto shown = std::size_t(rowBytes(pass.columns(qint64(rect.right()) + 1)));
-        const int rowsShown = pass.rows(qint64(rect.bottom()) + 1);
-        // The filter type byte first, then the pixels.
-        row.assign(shown + 1, 0);
-        previous.assign(shown + 1, 0);
-        for (int y = 0; y < rowsShown; ++y) {
-            if (!data.inflateTo(row.data(), shown + 1) || !data.skip(stored - qint64(shown))
-                || !unfilter(row[0], row.data() + 1, previous.data() + 1, shown, bpp))
-                return;
-            keepRow(region, pass, pass.firstY + (y << pass.yShift), row.data() + 1);
+    for (const PassRows &pass : passes) {
+        row.assign(pass.shown, 0);
+        previous.assign(pass.shown, 0);
+        int y = 0;
+        for (; y < pass.rowsShown; ++y) {
+            const png_byte *inflated = queue.next(pass.shown + 1);
+            if (!inflated)
+                break;
+            std::copy_n(inflated + 1, pass.shown, row.data());
+            if (!unfilter(inflated[0], row.data(), previous.data(), pass.shown, bpp))
+                break;
+            keepRow(region, pass.pass, pass.pass.firstY + (y << pass.pass.yShift), row.data());
             std::swap(row, previous);
         }
-        // The rest of the pass stands before the next pass's data; after the last pass nothing
-        // more is needed.
-        if (&pass != &passes.back()
-            && !data.skip((stored + 1) * (pass.rows(size.height()) - rowsShown)))
-            return;
+        if (y < pass.rowsShown)
+            break;
     }
+    queue.stop();
+    inflating.join();
 }
 
 // Puts the pixels of the picture's row y that region shows into the decoded image: row holds
@@ -456,8 +607,9 @@ quint32 PngDecoder::pixel(const png_byte *row, int column) const
     switch (mColourType) {
     case PNG_COLOR_TYPE_RGB: {
         const int i = 3 * column;
-        const int alpha
-            = mKeyRgb == std::array<int, 3> { whole(i), whole(i + 1), whole(i + 2) } ? 0 : 0xff;
+        const bool key = whole(i) == mKeyRgb[0] && whole(i + 1) == mKeyRgb[1]
+            && whole(i + 2) == mKeyRgb[2];
+        const int alpha = key ? 0 : 0xff;
         return qRgba(sample(i), sample(i + 1), sample(i + 2), alpha);
     }
     case PNG_COLOR_TYPE_RGB_ALPHA: {
