@@ -158,18 +158,18 @@ private:
 
 // The rows inflated on one thread, handed to the one that unfilters them: each stage takes
 // about as long as the other on a photo, so the two together take about as long as one. Rows
-// come in blocks of about a MiB, at most four of them at once.
+// come in blocks of up to sixteen rows, at most four of them at once.
 class RowQueue
 {
 public:
     explicit RowQueue(std::size_t longestRow)
-        : mBlockBytes(std::max(blockBytes, longestRow))
+        : mBlockBytes(blockBytes(longestRow))
     { }
 
     // What it holds at most, for the budget.
-    [[nodiscard]] static qint64 bytes(qint64 longestRow)
+    [[nodiscard]] static qint64 bytes(std::size_t longestRow)
     {
-        return 4 * std::max(qint64(blockBytes), longestRow);
+        return 4 * qint64(blockBytes(longestRow));
     }
 
     // The inflating side: room for a row of size bytes, which add() then hands over; null once
@@ -227,7 +227,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t blockBytes = std::size_t(1) << 20;
+    // Sixteen rows, at most a MiB unless one row is longer: a small picture's rows take little.
+    [[nodiscard]] static std::size_t blockBytes(std::size_t longestRow)
+    {
+        constexpr std::size_t most = std::size_t(1) << 20;
+        return std::max(longestRow, std::min(most, 16 * longestRow));
+    }
     // Blocks inflated and not yet taken, past which the inflating side waits; with the one
     // being filled, the one being taken and a spare, four at most.
     static constexpr std::size_t waiting = 2;
@@ -472,10 +477,10 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
         return { {}, Failure::Broken }; // a PNG has one frame, read already
     const std::vector<PassRows> passes = passRows(region);
     // The rows inflated and not yet unfiltered, two being unfiltered, and the data's buffers.
-    const auto longest = qint64(longestRow(passes));
+    const std::size_t longest = longestRow(passes);
     Decoded made = newImage(steppedSize(region),
         mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-        imageBytes(steppedSize(region)) + RowQueue::bytes(longest) + 2 * longest
+        imageBytes(steppedSize(region)) + RowQueue::bytes(longest) + 2 * qint64(longest)
             + ImageData::bytes,
         budget);
     if (made.image.isNull())
