@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <deque>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <system_error>
@@ -136,8 +136,8 @@ private:
                 return false;
         }
         mInput.resize(inputBytes);
-        const qint64 got = mDevice.read(reinterpret_cast<char *>(mInput.data()),
-            std::min<qint64>(mChunkLeft, inputBytes));
+        const qint64 got = mDevice.read(
+            reinterpret_cast<char *>(mInput.data()), std::min<qint64>(mChunkLeft, inputBytes));
         if (got <= 0)
             return false;
         mChunkLeft -= png_uint_32(got);
@@ -441,8 +441,7 @@ void PngDecoder::keepHeader()
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int interlace = 0;
-    png_get_IHDR(
-        mPng, mInfo, &width, &height, &mDepth, &mColourType, &interlace, nullptr, nullptr);
+    png_get_IHDR(mPng, mInfo, &width, &height, &mDepth, &mColourType, &interlace, nullptr, nullptr);
     mHeader.size = QSize(int(width), int(height));
     mInterlaced = interlace != PNG_INTERLACE_NONE;
     mBitsPerPixel = png_get_channels(mPng, mInfo) * mDepth;
@@ -458,7 +457,8 @@ void PngDecoder::keepHeader()
         && png_get_PLTE(mPng, mInfo, &palette, &colours) != 0) {
         for (int i = 0; i < std::min(colours, 256); ++i) {
             const int alpha = keyed && alphas && i < transparent ? alphas[i] : 0xff;
-            mPalette[std::size_t(i)] = qRgba(palette[i].red, palette[i].green, palette[i].blue, alpha);
+            mPalette[std::size_t(i)]
+                = qRgba(palette[i].red, palette[i].green, palette[i].blue, alpha);
         }
     }
     if (keyed && key) {
@@ -478,11 +478,11 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
     const std::vector<PassRows> passes = passRows(region);
     // The rows inflated and not yet unfiltered, two being unfiltered, and the data's buffers.
     const std::size_t longest = longestRow(passes);
-    Decoded made = newImage(steppedSize(region),
-        mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
-        imageBytes(steppedSize(region)) + RowQueue::bytes(longest) + 2 * qint64(longest)
-            + ImageData::bytes,
-        budget);
+    Decoded made
+        = newImage(steppedSize(region), mAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32,
+            imageBytes(steppedSize(region)) + RowQueue::bytes(longest) + 2 * qint64(longest)
+                + ImageData::bytes,
+            budget);
     if (made.image.isNull())
         return made;
     // What a picture cut short does not reach stays black, or clear.
@@ -612,8 +612,8 @@ quint32 PngDecoder::pixel(const png_byte *row, int column) const
     switch (mColourType) {
     case PNG_COLOR_TYPE_RGB: {
         const int i = 3 * column;
-        const bool key = whole(i) == mKeyRgb[0] && whole(i + 1) == mKeyRgb[1]
-            && whole(i + 2) == mKeyRgb[2];
+        const bool key
+            = whole(i) == mKeyRgb[0] && whole(i + 1) == mKeyRgb[1] && whole(i + 2) == mKeyRgb[2];
         const int alpha = key ? 0 : 0xff;
         return qRgba(sample(i), sample(i + 1), sample(i + 2), alpha);
     }

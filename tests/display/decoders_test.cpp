@@ -158,8 +158,8 @@ QByteArray randomPng(QSize size, int colourType, int depth, bool interlaced, boo
     for (std::vector<png_byte> &row : rows) {
         row.assign(rowBytes, 0);
         for (int x = 0; x < size.width(); ++x) {
-            const bool isKey = keyed && colourType != PNG_COLOR_TYPE_PALETTE
-                && random.bounded(4) == 0;
+            const bool isKey
+                = keyed && colourType != PNG_COLOR_TYPE_PALETTE && random.bounded(4) == 0;
             for (int c = 0; c < channels; ++c) {
                 const int value = isKey ? keySamples[std::size_t(c)] : sample();
                 const int bit = (x * channels + c) * depth;
@@ -219,7 +219,41 @@ QImage decodedByLibpng(const QByteArray &bytes)
         rows.push_back(image.scanLine(y));
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
-    return image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image.convertToFormat(
+        alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// bytes with its IDAT data damaged at fraction of the way through it: cut short there, or with
+// the byte there changed (its chunk's CRC then wrong).
+QByteArray damagedPng(QByteArray bytes, double fraction, bool cut)
+{
+    struct Chunk
+    {
+        qsizetype data;
+        qsizetype length;
+    };
+    std::vector<Chunk> chunks;
+    qsizetype total = 0;
+    for (qsizetype at = 8; at + 8 <= bytes.size();) {
+        const auto length = qsizetype(qFromBigEndian<quint32>(bytes.constData() + at));
+        if (bytes.mid(at + 4, 4) == "IDAT") {
+            chunks.push_back({ at + 8, length });
+            total += length;
+        }
+        at += length + 12;
+    }
+    auto left = qsizetype(double(total) * fraction);
+    for (const Chunk &chunk : chunks) {
+        if (left < chunk.length) {
+            if (cut)
+                bytes.truncate(chunk.data + left);
+            else
+                bytes[chunk.data + left] = char(bytes[chunk.data + left] ^ 0x40);
+            return bytes;
+        }
+        left -= chunk.length;
+    }
+    qFatal("no IDAT data to damage");
 }
 
 void appendU16(QByteArray &bytes, quint16 value)
@@ -450,6 +484,8 @@ private slots:
     void shouldDecodeEveryKindOfPngAsLibpngDoes();
     void shouldReadOnlyAsFarAsTheLastRowShown_data();
     void shouldReadOnlyAsFarAsTheLastRowShown();
+    void shouldShowAnInterlacedPngAsFarAsItsDataGoes_data();
+    void shouldShowAnInterlacedPngAsFarAsItsDataGoes();
     void shouldStretchTheWholePictureOverTheSize_data();
     void shouldStretchTheWholePictureOverTheSize();
     void shouldRefuseADecodeOverTheBudget_data();
@@ -573,7 +609,6 @@ void DecodersTest::shouldDecodeEveryKindOfPngAsLibpngDoes_data()
                 << randomPng(QSize(45, 29), kind.colourType, kind.depth, interlaced, kind.keyed);
         }
     }
-
 }
 
 void DecodersTest::shouldDecodeEveryKindOfPngAsLibpngDoes()
@@ -618,6 +653,37 @@ void DecodersTest::shouldReadOnlyAsFarAsTheLastRowShown()
     QVERIFY2(double(counted->bytesRead) <= mostRead * double(bytes.size()),
         qPrintable(
             QStringLiteral("read %1 of %2 bytes").arg(counted->bytesRead).arg(bytes.size())));
+}
+
+void DecodersTest::shouldShowAnInterlacedPngAsFarAsItsDataGoes_data()
+{
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("cut short") << true;
+    QTest::newRow("a chunk's CRC wrong") << false;
+}
+
+void DecodersTest::shouldShowAnInterlacedPngAsFarAsItsDataGoes()
+{
+    QFETCH(bool, cut);
+
+    // Of the seven passes, the sixth (even rows) takes the second quarter of the data and the
+    // seventh (odd rows) the second half: damaged at 40 %, the sixth pass breaks off in rows
+    // below the top 100, which show of it all the same; of the seventh nothing does.
+    const QByteArray whole = interlacedPng(testpictures::photo(QSize(64, 1200)));
+    const QSize visible(64, 100);
+    FrameReader reader(deviceOf(damagedPng(whole, 0.4, cut)), Fit::TopLeftPart, visible);
+    const QImage image = reader.read();
+    QCOMPARE(reader.failure(), Failure::None);
+    const QImage expected = testpictures::shownByQt(whole, visible);
+    QCOMPARE(image.size(), expected.size());
+    for (int y = 0; y < visible.height(); ++y) {
+        for (int x = 0; x < visible.width(); ++x) {
+            const QRgb shown = y % 2 == 0 ? expected.pixel(x, y) : qRgb(0, 0, 0);
+            QVERIFY2(
+                image.pixel(x, y) == shown, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+    }
 }
 
 void DecodersTest::shouldStretchTheWholePictureOverTheSize_data()
