@@ -107,13 +107,15 @@ public:
         return true;
     }
 
-    // What it holds besides what zlib allocates, for the budget.
-    static constexpr qint64 bytes = 2 * qint64(64) * 1024;
-
 private:
     static constexpr qint64 inputBytes = qint64(64) * 1024;
     static constexpr qint64 scratchBytes = qint64(64) * 1024;
 
+public:
+    // What it holds, zlib's state and its 32 KiB window included, for the budget.
+    static constexpr qint64 bytes = inputBytes + scratchBytes + qint64(48) * 1024;
+
+private:
     [[nodiscard]] bool beginChunk(const png_byte *header)
     {
         if (std::memcmp(header + 4, "IDAT", 4) != 0)
@@ -158,7 +160,7 @@ private:
 
 // The rows inflated on one thread, handed to the one that unfilters them: each stage takes
 // about as long as the other on a photo, so the two together take about as long as one. Rows
-// come in blocks of up to sixteen rows, at most four of them at once.
+// come in blocks of up to sixteen rows, at most five of them at once.
 class RowQueue
 {
 public:
@@ -169,11 +171,11 @@ public:
     // What it holds at most, for the budget.
     [[nodiscard]] static qint64 bytes(std::size_t longestRow)
     {
-        return 4 * qint64(blockBytes(longestRow));
+        return 5 * qint64(blockBytes(longestRow));
     }
 
-    // The inflating side: room for a row of size bytes, which add() then hands over; null once
-    // the unfiltering side has stopped.
+    // The inflating side: room for the next row, of size bytes, handed over by the next call
+    // to room() or end(); null once the unfiltering side has stopped.
     [[nodiscard]] png_byte *room(std::size_t size)
     {
         if (mFilling.size() + size > mBlockBytes) {
@@ -234,7 +236,7 @@ private:
         return std::max(longestRow, std::min(most, 16 * longestRow));
     }
     // Blocks inflated and not yet taken, past which the inflating side waits; with the one
-    // being filled, the one being taken and a spare, four at most.
+    // being filled, the one being taken and a spare, five at most.
     static constexpr std::size_t waiting = 2;
 
     const std::size_t mBlockBytes;
@@ -250,10 +252,6 @@ private:
     std::size_t mTaken = 0;
 };
 
-// Undoes the filter of one row's first size bytes: filter is the row's filter type, previous
-// the row before it as undone (zeros for the first row of a pass), bpp the bytes per pixel
-// (at least 1). The first bytes of a row need only the first bytes of the row before, so a row
-// is undone only as far as it is shown. False for a filter type that does not exist.
 template <std::size_t bpp>
 void unfilterPaeth(png_byte *row, const png_byte *previous, std::size_t size)
 {
@@ -272,6 +270,10 @@ void unfilterPaeth(png_byte *row, const png_byte *previous, std::size_t size)
     }
 }
 
+// Undoes the filter of one row's first size bytes: filter is the row's filter type, previous
+// the row before it as undone (zeros for the first row of a pass), bpp the bytes per pixel
+// (at least 1). The first bytes of a row need only the first bytes of the row before, so a row
+// is undone only as far as it is shown. False for a filter type that does not exist.
 [[nodiscard]] bool unfilter(
     png_byte filter, png_byte *row, const png_byte *previous, std::size_t size, std::size_t bpp)
 {
@@ -324,9 +326,8 @@ void unfilterPaeth(png_byte *row, const png_byte *previous, std::size_t size)
 // row only as far as its last pixel shown. libpng reads the chunks before the picture's data
 // (and checks them); the data itself is inflated, unfiltered and turned into pixels here, as
 // libpng would unfilter and convert every row whole, and every row of an interlaced picture's
-// first six passes, even those below the screen. Pixels come out as libpng's expansion gives
-// them (palettes, grey and transparency keys to 8-bit channels, 16 bits rounded to 8 as Qt
-// rounds them).
+// first six passes, even those below the screen. Pixels come out as libpng's own expansion
+// gives them (palettes, grey and transparency keys to 8-bit channels, 16 bits rounded to 8).
 class PngDecoder final : public Decoder
 {
 public:
@@ -371,8 +372,9 @@ private:
         return longest;
     }
     void inflateRows(const std::vector<PassRows> &passes, RowQueue &queue);
-    // Reads the rows of every pass that region shows, as far as the data goes.
-    void readRows(const Region &region, const std::vector<PassRows> &passes);
+    // Reads the rows of every pass that region shows, as far as the data goes; false when no
+    // thread can be had to inflate them.
+    [[nodiscard]] bool readRows(const Region &region, const std::vector<PassRows> &passes);
     void keepRow(const Region &region, const Pass &pass, int y, const png_byte *row);
     [[nodiscard]] quint32 pixel(const png_byte *row, int column) const;
 
@@ -489,8 +491,11 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
     made.image.fill(mAlpha ? Qt::transparent : Qt::black);
     mImage = std::move(made.image);
     mRowsKept = 0;
-    readRows(region, passes);
+    // Out of threads, the system has no more to give than when out of memory.
+    const bool started = readRows(region, passes);
     QImage image = std::exchange(mImage, QImage());
+    if (!started)
+        return { {}, Failure::OverBudget };
     if (mRowsKept == 0)
         return { {}, Failure::Broken };
     if (mAlpha)
@@ -544,14 +549,14 @@ void PngDecoder::inflateRows(const std::vector<PassRows> &passes, RowQueue &queu
     queue.end();
 }
 
-void PngDecoder::readRows(const Region &region, const std::vector<PassRows> &passes)
+bool PngDecoder::readRows(const Region &region, const std::vector<PassRows> &passes)
 {
     RowQueue queue(longestRow(passes));
     std::thread inflating;
     try {
         inflating = std::thread([this, &passes, &queue] { inflateRows(passes, queue); });
     } catch (const std::system_error &) {
-        return; // no thread to be had: nothing read
+        return false;
     }
     const auto bpp = std::size_t(std::max(1, mBitsPerPixel / 8));
     std::vector<png_byte> row;
@@ -575,6 +580,7 @@ void PngDecoder::readRows(const Region &region, const std::vector<PassRows> &pas
     }
     queue.stop();
     inflating.join();
+    return true;
 }
 
 // Puts the pixels of the picture's row y that region shows into the decoded image: row holds
@@ -598,7 +604,7 @@ void PngDecoder::keepRow(const Region &region, const Pass &pass, int y, const pn
 // The pixel in column of row as 0xAARRGGBB.
 quint32 PngDecoder::pixel(const png_byte *row, int column) const
 {
-    // libpng's rounding of 16 bits to 8 (png_set_scale_16), as Qt has it.
+    // libpng's rounding of 16 bits to the nearest 8 (png_set_scale_16).
     const auto sample = [this, row](int index) {
         if (mDepth == 8)
             return int(row[index]);
