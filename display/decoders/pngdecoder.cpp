@@ -252,21 +252,31 @@ private:
     std::size_t mTaken = 0;
 };
 
+// Paeth's filter, pixel by pixel: the pixel to the left and the one above it stay in registers
+// for each channel, so that no byte waits for the one stored just before.
 template <std::size_t bpp>
 void unfilterPaeth(png_byte *row, const png_byte *previous, std::size_t size)
 {
-    for (std::size_t i = 0; i < std::min(bpp, size); ++i)
-        row[i] = png_byte(row[i] + previous[i]);
-    for (std::size_t i = bpp; i < size; ++i) {
-        const int a = row[i - bpp];
-        const int b = previous[i];
-        const int c = previous[i - bpp];
-        const int p = b - c;
-        const int q = a - c;
-        const int pa = std::abs(p);
-        const int pb = std::abs(q);
-        const int pc = std::abs(p + q);
-        row[i] = png_byte(row[i] + (pa <= pb && pa <= pc ? a : (pb <= pc ? b : c)));
+    std::array<int, bpp> left {};
+    std::array<int, bpp> aboveLeft {};
+    const std::size_t whole = size - size % bpp;
+    for (std::size_t i = 0; i < whole; i += bpp) {
+        for (std::size_t k = 0; k < bpp; ++k) {
+            const int a = left[k];
+            const int b = previous[i + k];
+            const int c = aboveLeft[k];
+            const int p = b - c;
+            const int q = a - c;
+            const int pa = std::abs(p);
+            const int pb = std::abs(q);
+            const int pc = std::abs(p + q);
+            // Two selections the compiler makes without a branch.
+            const int nearer = pb <= pc ? b : c;
+            const int predicted = pa <= std::min(pb, pc) ? a : nearer;
+            left[k] = png_byte(row[i + k] + predicted);
+            row[i + k] = png_byte(left[k]);
+            aboveLeft[k] = b;
+        }
     }
 }
 
