@@ -254,14 +254,14 @@ private:
 
 // Paeth's filter, pixel by pixel: the pixel to the left and the one above it stay in registers
 // for each channel, so that no byte waits for the one stored just before.
-template <std::size_t bpp>
+template <std::size_t PixelBytes>
 void unfilterPaeth(png_byte *row, const png_byte *previous, std::size_t size)
 {
-    std::array<int, bpp> left {};
-    std::array<int, bpp> aboveLeft {};
-    const std::size_t whole = size - size % bpp;
-    for (std::size_t i = 0; i < whole; i += bpp) {
-        for (std::size_t k = 0; k < bpp; ++k) {
+    std::array<int, PixelBytes> left {};
+    std::array<int, PixelBytes> aboveLeft {};
+    const std::size_t whole = size - size % PixelBytes;
+    for (std::size_t i = 0; i < whole; i += PixelBytes) {
+        for (std::size_t k = 0; k < PixelBytes; ++k) {
             const int a = left[k];
             const int b = previous[i + k];
             const int c = aboveLeft[k];
@@ -618,12 +618,13 @@ quint32 PngDecoder::pixel(const png_byte *row, int column) const
     const auto sample = [this, row](int index) {
         if (mDepth == 8)
             return int(row[index]);
-        const png_byte *at = row + 2 * index;
+        const png_byte *at = row + 2 * std::ptrdiff_t(index);
         const int high = at[0];
         return high + (((at[1] - high + 128) * 65535) >> 24);
     };
     const auto whole = [this, row](int index) {
-        return mDepth == 16 ? row[2 * index] << 8 | row[2 * index + 1] : row[index];
+        const std::ptrdiff_t at = mDepth == 16 ? 2 * std::ptrdiff_t(index) : index;
+        return mDepth == 16 ? row[at] << 8 | row[at + 1] : row[at];
     };
     switch (mColourType) {
     case PNG_COLOR_TYPE_RGB: {

@@ -165,7 +165,7 @@ QByteArray randomPng(QSize size, int colourType, int depth, bool interlaced, boo
                 const int bit = (x * channels + c) * depth;
                 if (depth == 16) {
                     row[std::size_t(bit / 8)] = png_byte(value >> 8);
-                    row[std::size_t(bit / 8 + 1)] = png_byte(value);
+                    row[std::size_t(bit / 8) + 1] = png_byte(value);
                 } else {
                     row[std::size_t(bit / 8)] |= png_byte(value << (8 - depth - bit % 8));
                 }
@@ -173,6 +173,7 @@ QByteArray randomPng(QSize size, int colourType, int depth, bool interlaced, boo
         }
     }
     std::vector<png_bytep> pointers;
+    pointers.reserve(rows.size());
     for (std::vector<png_byte> &row : rows)
         pointers.push_back(row.data());
     png_write_image(png, pointers.data());
@@ -215,6 +216,7 @@ QImage decodedByLibpng(const QByteArray &bytes)
     QImage image(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)),
         alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
     std::vector<png_bytep> rows;
+    rows.reserve(std::size_t(image.height()));
     for (int y = 0; y < image.height(); ++y)
         rows.push_back(image.scanLine(y));
     png_read_image(png, rows.data());
