@@ -7,6 +7,7 @@
 #include <array>
 #include <condition_variable>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <isa-l/igzip_lib.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -43,31 +45,22 @@ struct Pass
 };
 
 // The picture's compressed data, the IDAT chunks one after the other, inflated as it is asked
-// for. Each chunk's CRC is checked once its data has been read, as libpng does.
+// for by ISA-L's inflate, which takes a third of zlib's time: inflating is most of a PNG's
+// decode, and an interlaced picture's first six passes have to be inflated whole. Each chunk's
+// CRC is checked once its data has been read, as libpng does.
 class ImageData
 {
 public:
     explicit ImageData(QIODevice &device)
         : mDevice(device)
     { }
-    ~ImageData()
-    {
-        if (mStarted)
-            inflateEnd(&mStream);
-    }
-    ImageData(const ImageData &) = delete;
-    ImageData &operator=(const ImageData &) = delete;
 
     // Starts at the data of the first IDAT chunk, whose header (length and type) was read last.
     [[nodiscard]] bool start(const std::array<png_byte, 8> &header)
     {
-        mStream = {};
-        if (inflateInit(&mStream) != Z_OK)
-            return false;
-        mStarted = true;
-        // The check value ends the stream, which a decode that stops at its last row shown
-        // never reaches: computing it would be work for nothing. The chunks' CRCs still hold.
-        inflateValidate(&mStream, 0);
+        mState = std::make_unique<inflate_state>();
+        isal_inflate_init(mState.get());
+        mState->crc_flag = ISAL_ZLIB;
         return beginChunk(header.data());
     }
 
@@ -75,17 +68,24 @@ public:
     // or cannot be read.
     [[nodiscard]] bool inflateTo(png_byte *target, std::size_t size)
     {
-        mStream.next_out = target;
+        mState->next_out = target;
         while (size > 0) {
-            const auto now = uInt(std::min<std::size_t>(size, std::numeric_limits<uInt>::max()));
-            mStream.avail_out = now;
-            while (mStream.avail_out > 0) {
-                if (mStream.avail_in == 0 && !fill())
+            const auto now = std::uint32_t(
+                std::min<std::size_t>(size, std::numeric_limits<std::uint32_t>::max()));
+            mState->avail_out = now;
+            while (mState->avail_out > 0) {
+                if (mState->block_state == ISAL_BLOCK_FINISH)
+                    return false; // the stream ends before the picture does
+                // It reads ahead, so the bits of the next bytes may be in hand already: more
+                // data only once it cannot go on without.
+                const std::uint32_t in = mState->avail_in;
+                const std::uint32_t out = mState->avail_out;
+                const int result = isal_inflate(mState.get());
+                if (result != ISAL_DECOMP_OK && result != ISAL_END_INPUT
+                    && result != ISAL_OUT_OVERFLOW)
                     return false;
-                const int result = inflate(&mStream, Z_NO_FLUSH);
-                if (result == Z_STREAM_END && mStream.avail_out > 0)
-                    return false;
-                if (result != Z_OK && result != Z_STREAM_END)
+                if (mState->avail_in == in && mState->avail_out == out
+                    && mState->block_state != ISAL_BLOCK_FINISH && (in > 0 || !fill()))
                     return false;
             }
             size -= now;
@@ -112,8 +112,8 @@ private:
     static constexpr qint64 scratchBytes = qint64(64) * 1024;
 
 public:
-    // What it holds, zlib's state and its 32 KiB window included, for the budget.
-    static constexpr qint64 bytes = inputBytes + scratchBytes + qint64(48) * 1024;
+    // What it holds, the inflater's state with its window included, for the budget.
+    static constexpr qint64 bytes = inputBytes + scratchBytes + qint64(sizeof(inflate_state));
 
 private:
     [[nodiscard]] bool beginChunk(const png_byte *header)
@@ -144,14 +144,13 @@ private:
             return false;
         mChunkLeft -= png_uint_32(got);
         mCrc = crc32(mCrc, mInput.data(), uInt(got));
-        mStream.next_in = mInput.data();
-        mStream.avail_in = uInt(got);
+        mState->next_in = mInput.data();
+        mState->avail_in = std::uint32_t(got);
         return true;
     }
 
     QIODevice &mDevice;
-    z_stream mStream {};
-    bool mStarted = false;
+    std::unique_ptr<inflate_state> mState; // some 90 KB
     png_uint_32 mChunkLeft = 0;
     uLong mCrc = 0;
     std::vector<png_byte> mInput;
