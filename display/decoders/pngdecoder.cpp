@@ -191,6 +191,8 @@ public:
         mFilling.resize(mFilling.size() + size);
         return mFilling.data() + mFilling.size() - size;
     }
+    // The inflating side: the last room given is not filled after all.
+    void takeBack(std::size_t size) { mFilling.resize(mFilling.size() - size); }
     // The inflating side: no more rows come, the last of them hands over with this.
     void end()
     {
@@ -540,21 +542,29 @@ std::vector<PngDecoder::PassRows> PngDecoder::passRows(const Region &region) con
 void PngDecoder::inflateRows(const std::vector<PassRows> &passes, RowQueue &queue)
 {
     ImageData data(mDevice);
-    if (data.start(mLastRead)) {
+    const auto inflateAll = [&data, &passes, &queue, this] {
+        if (!data.start(mLastRead))
+            return;
         for (const PassRows &pass : passes) {
             for (int y = 0; y < pass.rowsShown; ++y) {
                 png_byte *row = queue.room(pass.shown + 1);
-                if (!row || !data.inflateTo(row, pass.shown + 1)
-                    || !data.skip(pass.stored - qint64(pass.shown))) {
-                    queue.end();
+                if (!row)
+                    return;
+                // A row cut short shows nothing of itself; one cut short only past the bytes
+                // shown shows whole.
+                if (!data.inflateTo(row, pass.shown + 1)) {
+                    queue.takeBack(pass.shown + 1);
                     return;
                 }
+                if (!data.skip(pass.stored - qint64(pass.shown)))
+                    return;
             }
             if (&pass != &passes.back()
                 && !data.skip((pass.stored + 1) * (pass.rows - pass.rowsShown)))
-                break;
+                return;
         }
-    }
+    };
+    inflateAll();
     queue.end();
 }
 

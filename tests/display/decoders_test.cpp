@@ -488,6 +488,7 @@ private slots:
     void shouldReadOnlyAsFarAsTheLastRowShown();
     void shouldShowAnInterlacedPngAsFarAsItsDataGoes_data();
     void shouldShowAnInterlacedPngAsFarAsItsDataGoes();
+    void shouldShowAPngCutShortInARowUpToTheRowBefore();
     void shouldStretchTheWholePictureOverTheSize_data();
     void shouldStretchTheWholePictureOverTheSize();
     void shouldRefuseADecodeOverTheBudget_data();
@@ -686,6 +687,24 @@ void DecodersTest::shouldShowAnInterlacedPngAsFarAsItsDataGoes()
                 image.pixel(x, y) == shown, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
         }
     }
+}
+
+void DecodersTest::shouldShowAPngCutShortInARowUpToTheRowBefore()
+{
+    const QByteArray whole = written(testpictures::photo(QSize(64, 300)), "png");
+    const QSize visible(64, 300);
+    FrameReader reader(deviceOf(damagedPng(whole, 0.5, true)), Fit::TopLeftPart, visible);
+    const QImage image = reader.read();
+    const QImage expected = testpictures::shownByQt(whole, visible);
+    // Each row as it is or black, and black once one is.
+    int shown = 0;
+    while (
+        shown < visible.height() && image.copy(0, shown, 64, 1) == expected.copy(0, shown, 64, 1))
+        ++shown;
+    QVERIFY2(shown > 100 && shown < 200, qPrintable(QString::number(shown)));
+    QImage black(64, visible.height() - shown, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QVERIFY(image.copy(0, shown, 64, visible.height() - shown) == black);
 }
 
 void DecodersTest::shouldStretchTheWholePictureOverTheSize_data()
