@@ -44,6 +44,9 @@ struct Pass
     [[nodiscard]] int rows(qint64 count) const { return within(count, firstY, yShift); }
 };
 
+// Of compressed data read at once, and of data inflated to be forgotten.
+constexpr qint64 bufferBytes = qint64(64) * 1024;
+
 // The picture's compressed data, the IDAT chunks one after the other, inflated as it is asked
 // for by ISA-L's inflate, which takes a third of zlib's time: inflating is most of a PNG's
 // decode, and an interlaced picture's first six passes have to be inflated whole. Each chunk's
@@ -97,9 +100,9 @@ public:
     // between the ones it shows.
     [[nodiscard]] bool skip(qint64 size)
     {
-        mScratch.resize(scratchBytes);
+        mScratch.resize(bufferBytes);
         while (size > 0) {
-            const auto now = std::size_t(std::min<qint64>(size, scratchBytes));
+            const auto now = std::size_t(std::min<qint64>(size, bufferBytes));
             if (!inflateTo(mScratch.data(), now))
                 return false;
             size -= qint64(now);
@@ -107,13 +110,8 @@ public:
         return true;
     }
 
-private:
-    static constexpr qint64 inputBytes = qint64(64) * 1024;
-    static constexpr qint64 scratchBytes = qint64(64) * 1024;
-
-public:
     // What it holds, the inflater's state with its window included, for the budget.
-    static constexpr qint64 bytes = inputBytes + scratchBytes + qint64(sizeof(inflate_state));
+    static constexpr qint64 bytes = 2 * bufferBytes + qint64(sizeof(inflate_state));
 
 private:
     [[nodiscard]] bool beginChunk(const png_byte *header)
@@ -137,9 +135,9 @@ private:
                 || png_get_uint_32(end.data()) != mCrc || !beginChunk(end.data() + 4))
                 return false;
         }
-        mInput.resize(inputBytes);
+        mInput.resize(bufferBytes);
         const qint64 got = mDevice.read(
-            reinterpret_cast<char *>(mInput.data()), std::min<qint64>(mChunkLeft, inputBytes));
+            reinterpret_cast<char *>(mInput.data()), std::min<qint64>(mChunkLeft, bufferBytes));
         if (got <= 0)
             return false;
         mChunkLeft -= png_uint_32(got);
