@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -21,11 +22,6 @@
 namespace display {
 
 namespace {
-
-// Past this, counted from the load, the screen shows without its picture, so that the
-// picture path cannot hold the greeting beyond its three seconds; the picture shows once it
-// comes.
-constexpr std::chrono::milliseconds pictureDeadline { 2000 };
 
 // The picture once decode has it, as a future that a watcher reports on the window's thread. A
 // thread of its own waits for it and owns the wait: a decode that never ends holds only that
@@ -92,7 +88,10 @@ Form1::Form1(Banner banner, QString settingsFile)
     connect(mTimer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(mTimer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
     connect(&mNextFrame, &QFutureWatcherBase::finished, this, &Form1::showNextFrame);
-    connect(&mLatePicture, &QFutureWatcherBase::finished, this, &Form1::takeLatePicture);
+    connect(&mPictureComing, &QFutureWatcherBase::finished, this, &Form1::pictureCame);
+    mPictureDeadline.setSingleShot(true);
+    mPictureDeadline.setTimerType(Qt::PreciseTimer);
+    connect(&mPictureDeadline, &QTimer::timeout, this, &Form1::pictureDeadline);
     for (DisplayLabel *label : labelsBackToFront()) {
         if (label)
             connect(label, &DisplayLabel::changed, this, [this](const QRectF &areaTwips) {
@@ -146,7 +145,12 @@ void Form1::loadAndShow()
     // picture then hides. Nothing shows before the composed frame: an X window keeps what was on
     // screen until it is painted, and compositors show none before its first frame.
     platform::showCoveringScreen(*this);
-    compose();
+    // Black first, while the picture may still be decoding: the first touch of a fresh backing
+    // store costs several milliseconds, which the wait for the picture then hides.
+    blacken();
+    // Before the event loop runs: the timers' handlers change the labels that thread prepares.
+    mLabelsPrepared.wait();
+    waitForPicture();
 }
 
 std::chrono::steady_clock::time_point Form1::endDue() const
@@ -169,6 +173,7 @@ void Form1::showModal()
 void Form1::Form_Load()
 {
     mLoaded = std::chrono::steady_clock::now();
+    mPictureWait = PictureWait(mLoaded);
     if (mTimer1)
         mTimer1->start();
     mTimer3->start();
@@ -216,51 +221,83 @@ void Form1::Timer3_Timer()
         mTimer1->stop();
     mTimer2->stop();
     mTimer3->stop();
+    mPictureDeadline.stop();
     mFrames.reset();
     // Nothing changes after the end: a picture still to come stays away.
-    disconnect(&mLatePicture, nullptr, this, nullptr);
+    mPictureWait.ended();
     emit endRequested();
+}
+
+void Form1::waitForPicture()
+{
+    if (mPictureDecode.valid()
+        && mPictureDecode.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        mPictureComing.setFuture(whenDecoded(std::move(mPictureDecode)));
+        mPictureDecode = {};
+        mPictureDeadline.start(mPictureWait.leftAt(std::chrono::steady_clock::now()));
+        return;
+    }
+    if (mPictureDecode.valid())
+        showPicture(mPictureDecode.get());
+    if (mPictureWait.pictureCame() == PictureWait::Use::InFirstFrame)
+        compose();
+}
+
+void Form1::pictureCame()
+{
+    // The picture is taken out of the future, so that the window's share of an animation's feed
+    // is the only one.
+    QFuture<Picture> coming = mPictureComing.future();
+    switch (mPictureWait.pictureCame()) {
+    case PictureWait::Use::InFirstFrame:
+        mPictureDeadline.stop();
+        if (coming.resultCount() > 0)
+            showPicture(coming.takeResult());
+        compose();
+        break;
+    case PictureWait::Use::Late:
+        if (coming.resultCount() == 0)
+            return;
+        showPicture(coming.takeResult());
+        repaint(pictureArea());
+        if (mFrames)
+            askForNextFrame(mFirstFrameDelay);
+        break;
+    case PictureWait::Use::Not:
+        break;
+    }
+}
+
+void Form1::pictureDeadline()
+{
+    if (mPictureWait.deadlinePassed())
+        compose();
+}
+
+void Form1::blacken()
+{
+    mBackingStore.resize(size());
+    const QRect all(QPoint(0, 0), size());
+    paintStore(all, [&all](QPainter &painter) { painter.fillRect(all, Qt::black); });
 }
 
 void Form1::compose()
 {
-    mBackingStore.resize(size());
+    if (mBackingStore.size() != size())
+        blacken();
     const QRect all(QPoint(0, 0), size());
-    mBackingStore.beginPaint(all);
+    paintStore(all, [this, &all](QPainter &painter) { paintContent(painter, all); });
+    if (isExposed())
+        frameOut();
+}
+
+void Form1::paintStore(const QRect &area, const std::function<void(QPainter &)> &paint)
+{
+    mBackingStore.beginPaint(area);
     QPainter painter(mBackingStore.paintDevice());
-    // Black first, while the picture may still be decoding: the first touch of a fresh backing
-    // store costs several milliseconds, which the wait for the picture then hides.
-    painter.fillRect(all, Qt::black);
-    takePicture();
-    mLabelsPrepared.wait();
-    paintContent(painter, all);
+    paint(painter);
     painter.end();
     mBackingStore.endPaint();
-    if (isExposed())
-        flush(all);
-}
-
-void Form1::takePicture()
-{
-    if (!mPictureDecode.valid())
-        return;
-    if (mPictureDecode.wait_until(mLoaded + pictureDeadline) == std::future_status::ready)
-        showPicture(mPictureDecode.get());
-    else
-        mLatePicture.setFuture(whenDecoded(std::move(mPictureDecode)));
-    mPictureDecode = {};
-}
-
-void Form1::takeLatePicture()
-{
-    QFuture<Picture> late = mLatePicture.future();
-    if (late.resultCount() == 0)
-        return;
-    // Taken out, so that the window's share of an animation's feed is the only one.
-    showPicture(late.takeResult());
-    repaint(pictureArea());
-    if (mFrames)
-        askForNextFrame(mFirstFrameDelay);
 }
 
 void Form1::showPicture(Picture picture)
@@ -305,15 +342,13 @@ void Form1::showNextFrame()
 
 void Form1::repaint(const QRect &area)
 {
-    // Until the first compose there is nothing to repaint into; compose paints it all.
+    // Until the first compose there is nothing to repaint; compose paints it all.
+    if (!mPictureWait.composed())
+        return;
     const QRect dirty = area.intersected(QRect(QPoint(0, 0), mBackingStore.size()));
     if (dirty.isEmpty())
         return;
-    mBackingStore.beginPaint(dirty);
-    QPainter painter(mBackingStore.paintDevice());
-    paintFrame(painter, dirty);
-    painter.end();
-    mBackingStore.endPaint();
+    paintStore(dirty, [this, &dirty](QPainter &painter) { paintFrame(painter, dirty); });
     if (isExposed())
         flush(dirty);
 }
@@ -353,8 +388,12 @@ QImage Form1::renderFrame()
 
 void Form1::exposeEvent(QExposeEvent *)
 {
-    if (!isExposed() || mBackingStore.size().isEmpty())
-        return;
+    if (isExposed() && mPictureWait.composed())
+        frameOut();
+}
+
+void Form1::frameOut()
+{
     flush(QRect(QPoint(0, 0), size()));
     if (std::exchange(mShown, true))
         return;
@@ -371,7 +410,7 @@ void Form1::exposeEvent(QExposeEvent *)
 void Form1::resizeEvent(QResizeEvent *)
 {
     // The window system may size the window otherwise than asked (Wayland's full screen).
-    if (!mBackingStore.size().isEmpty() && mBackingStore.size() != size())
+    if (mPictureWait.composed() && mBackingStore.size() != size())
         compose();
 }
 

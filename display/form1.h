@@ -5,6 +5,7 @@
 #include "form1accessible.h"
 #include "framefeed.h"
 #include "pictureload.h"
+#include "picturewait.h"
 #include "settingsfile.h"
 
 #include <QBackingStore>
@@ -13,16 +14,17 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 #include <QWindow>
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <utility>
 
 class QPainter;
-class QTimer;
 
 namespace display {
 
@@ -37,11 +39,12 @@ class DisplayLabel;
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
 // "lblDate" (DisplayLabel), in that order; the labels stack in it, the first one in front.
 //
-// It paints itself: the whole first frame is composed while the window system maps the window,
-// and flushed once, on the first expose; afterwards only what a label or a frame of an animated
-// picture changes is redrawn. An animated picture plays from its first frame, shown with the first
-// frame of the window (or once it comes, if it comes late), each frame for its own delay from
-// when it went to the screen, until the end.
+// It paints itself: the whole first frame is composed once the picture is decoded or its
+// deadline has passed, the window's thread going on meanwhile, and flushed as soon as the window
+// is exposed; afterwards only what a label or a frame of an animated picture changes is redrawn.
+// An animated picture plays from its first frame, shown with the first frame of the window (or
+// once it comes, if it comes late), each frame for its own delay from when it went to the
+// screen, until the end.
 class Form1 : public QWindow
 {
     Q_OBJECT
@@ -54,10 +57,12 @@ public:
     explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath());
 
     // Loads the window (Form_Load: the timers start, the layout follows the primary screen, the
-    // settings file is read, the picture is decoded) and then shows it covering the primary
-    // screen. Returns once it is shown; the 3000 ms count from the start of the load. Waits at
-    // most 2000 ms for the picture and shows without it if it is not ready by then; a picture
-    // that comes later shows the moment it is decoded, until the end. Call once.
+    // settings file is read, the picture's decode starts) and then shows it covering the
+    // primary screen. Returns once it is shown, its first frame composed already if the picture
+    // was ready, else composed by the event loop the moment it is; the 3000 ms count from the
+    // start of the load. Waits at most 2000 ms for the picture and composes the first frame
+    // without it if it is not ready by then; a picture that comes later shows the moment it is
+    // decoded, until the end. Call once.
     void loadAndShow();
 
     // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
@@ -102,9 +107,14 @@ private:
     void Timer3_Timer();
 
     QTimer *makeTimer(const QString &name, int intervalMs);
+    void waitForPicture();
+    void pictureCame();
+    void pictureDeadline();
+    void blacken();
     void compose();
-    void takePicture();
-    void takeLatePicture();
+    // Paints area of the backing store, without flushing it.
+    void paintStore(const QRect &area, const std::function<void(QPainter &)> &paint);
+    void frameOut();
     void showPicture(Picture picture);
     void setPicture(QImage picture);
     [[nodiscard]] QRect pictureArea() const;
@@ -120,7 +130,9 @@ private:
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;
     std::future<Picture> mPictureDecode;
-    QFutureWatcher<Picture> mLatePicture; // once the picture has missed the first frame
+    PictureWait mPictureWait;
+    QFutureWatcher<Picture> mPictureComing; // while the window waits for it, then for a late one
+    QTimer mPictureDeadline;
     std::future<void> mLabelsPrepared;
     QImage mPicture;
     std::chrono::milliseconds mFirstFrameDelay { 0 };

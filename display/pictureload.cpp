@@ -2,9 +2,7 @@
 #include "pictureload.h"
 
 #include "framereader.h"
-#include "platform.h"
-
-#include <QFile>
+#include "picturefile.h"
 
 #include <memory>
 #include <system_error>
@@ -17,8 +15,8 @@ namespace {
 
 void decodePicture(const QString &path, QSize visible, std::promise<Picture> &result)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!platform::openRegularFile(*file)) {
+    auto file = std::make_unique<PictureFile>(path);
+    if (!file->openRegular()) {
         result.set_value({});
         return;
     }

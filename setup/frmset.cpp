@@ -180,15 +180,6 @@ bool FrmSet::eventFilter(QObject *watched, QEvent *event)
     // Left unaccepted, the override lets Ctrl+X reach the menu's 閉じる instead of cutting.
     if (watched == mText1 && event->type() == QEvent::ShortcutOverride)
         return QKeySequence(static_cast<QKeyEvent *>(event)->keyCombination()) == mEnd->shortcut();
-
-    auto *preview = qobject_cast<display::Form1 *>(watched);
-    if (preview && event->type() == QEvent::Expose && preview->isExposed()) {
-        preview->removeEventFilter(this);
-        // The dialog closes once the preview covers it: the desktop never shows between them,
-        // and a window is always open, so the program does not quit on the last one closing.
-        QMetaObject::invokeMethod(
-            this, [this] { close(); }, Qt::QueuedConnection);
-    }
     return false;
 }
 
@@ -212,7 +203,11 @@ void FrmSet::Command1_Click()
     display::Form1 preview(
         display::Form1::Banner::With, settings::settingsFilePath(mProgramFolder));
     connect(&preview, &display::Form1::endRequested, this, &FrmSet::endRequested);
-    preview.installEventFilter(this);
+    // The dialog closes once the preview's first frame covers it: the desktop never shows
+    // between them, and a window is always open, so the program does not quit on the last one
+    // closing.
+    connect(
+        &preview, &display::Form1::firstFrameShown, this, &QWidget::close, Qt::QueuedConnection);
     preview.showModal();
     // Only when the preview went before it was ever shown.
     if (isVisible())

@@ -4,9 +4,8 @@
 #include "decodehold.h"
 #include "framefeed.h"
 #include "framereader.h"
-#include "platform.h"
+#include "picturefile.h"
 
-#include <QFile>
 #include <QPromise>
 
 #include <system_error>
@@ -19,11 +18,11 @@ namespace {
 
 // A file whose reads fail once nobody wants the picture: a decoder that reads on gives up at
 // its next read, which a newer pick would otherwise wait behind.
-class WantedFile : public QFile
+class WantedFile : public display::PictureFile
 {
 public:
     WantedFile(const QString &name, std::weak_ptr<void> wanted)
-        : QFile(name)
+        : display::PictureFile(name)
         , mWanted(std::move(wanted))
     { }
 
@@ -32,7 +31,7 @@ protected:
     {
         if (mWanted.expired())
             return -1;
-        return QFile::readData(data, maxSize);
+        return display::PictureFile::readData(data, maxSize);
     }
 
 private:
@@ -45,7 +44,7 @@ void decode(const QString &path, QSize size, const std::weak_ptr<void> &wanted,
     if (hold)
         hold(path);
     auto file = std::make_unique<WantedFile>(path, wanted);
-    if (wanted.expired() || !platform::openRegularFile(*file))
+    if (wanted.expired() || !file->openRegular())
         return;
     display::FrameReader reader(std::move(file), display::FrameReader::Fit::Stretched, size);
     display::Picture first { reader.read(), reader.delay(), nullptr };

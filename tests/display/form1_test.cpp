@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +91,14 @@ ShownColours watchColours(Form1 &form, QPoint at)
     return colours;
 }
 
+// Loads and shows form, and waits until its first frame is out.
+[[nodiscard]] bool showFirstFrame(Form1 &form)
+{
+    QSignalSpy shown(&form, &Form1::firstFrameShown);
+    form.loadAndShow();
+    return shown.count() > 0 || shown.wait(5000);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
@@ -121,6 +130,8 @@ private slots:
     void shouldDrawOnePicturePixelPerDevicePixel();
     void shouldShowALatePictureTheMomentItComes_data();
     void shouldShowALatePictureTheMomentItComes();
+    void shouldGoOnWhileItWaitsForItsPicture_data();
+    void shouldGoOnWhileItWaitsForItsPicture();
 
 private:
     void writeSettings(const QString &speechLine, const QString &picturePath);
@@ -255,7 +266,7 @@ void Form1Test::shouldShowThePictureAtItsOwnSizeAtTheTopLeft()
     }
     writeSettings(QString(), path);
     Form1 form(Form1::Banner::Without, settingsFile());
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const QImage frame = form.renderFrame();
 
     // Corners of the picture and just beyond them, its quarters' meeting point, far corners of
@@ -280,7 +291,7 @@ void Form1Test::shouldDrawBlueSpeechOverItsWhiteCopyAndAPaleGreenDate()
     // A solid square shows which copy lies above: its middle takes the upper one's colour.
     writeSettings(u"■"_s, QString());
     Form1 form(Form1::Banner::Without, settingsFile());
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const QImage frame = form.renderFrame();
 
     const QRect speech = pixelBox(form.findChild<DisplayLabel *>(u"Unsei"_s))
@@ -310,12 +321,12 @@ void Form1Test::shouldWrapALongLineAndShowOnlyItsStart()
 
     writeSettings(megabyte, QString());
     Form1 longForm(Form1::Banner::Without, settingsFile());
-    longForm.loadAndShow();
+    QVERIFY(showFirstFrame(longForm));
     const QImage longFrame = longForm.renderFrame();
 
     writeSettings(start, QString());
     Form1 startForm(Form1::Banner::Without, settingsFile());
-    startForm.loadAndShow();
+    QVERIFY(showFirstFrame(startForm));
     QVERIFY(longFrame == startForm.renderFrame());
 
     const QRect box = pixelBox(longForm.findChild<DisplayLabel *>(u"Unsei"_s));
@@ -328,7 +339,7 @@ void Form1Test::shouldDrawAnAmpersandAsItself()
 {
     writeSettings(u"&"_s, QString());
     Form1 form(Form1::Banner::Without, settingsFile());
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const QImage frame = form.renderFrame();
     QVERIFY(countPixels(frame, pixelBox(form.findChild<DisplayLabel *>(u"Unsei"_s)), Qt::blue) > 0);
 }
@@ -429,7 +440,7 @@ void Form1Test::shouldShowPhotosUprightFromTheirTopLeftCorner()
     writeSettings(QString(),
         writePicture(*mDir, u"photo.jpg"_s, testpictures::orientedJpeg(stored, orientation)));
     Form1 form(Form1::Banner::Without, settingsFile());
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const QImage frame = form.renderFrame();
 
     // Each quarter's middle, and just beyond the picture's right and lower edges; none lies
@@ -461,7 +472,7 @@ void Form1Test::shouldShowTransparentPartsAsBlack()
     painter.end();
     writeSettings(QString(), writePicture(*mDir, u"sticker.png"_s, encoded(sticker, "PNG")));
     Form1 form(Form1::Banner::Without, settingsFile());
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const QImage frame = form.renderFrame();
 
     QCOMPARE(frame.pixelColor(15, 20), QColor(Qt::magenta));
@@ -477,7 +488,7 @@ void Form1Test::shouldPlayAnAnimatedGifAtItsOwnTiming()
     writeSettings(QString(), writePicture(*mDir, u"animated.gif"_s, gif));
     Form1 form(Form1::Banner::Without, settingsFile());
     const ShownColours colours = watchColours(form, QPoint(20, 15));
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     // At its own size at the top-left corner.
     QCOMPARE(form.renderFrame().pixelColor(39, 29), QColor(Qt::red));
     QCOMPARE(form.renderFrame().pixelColor(40, 30), QColor(Qt::black));
@@ -519,7 +530,7 @@ void Form1Test::shouldEndOnTimeWhateverTheGifHolds()
     QSignalSpy ended(&form, &Form1::endRequested);
     QElapsedTimer clock;
     clock.start();
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     QVERIFY(form.renderFrame().pixelColor(0, 0) != Qt::black);
 
     QVERIFY(ended.wait(6000));
@@ -537,7 +548,7 @@ void Form1Test::shouldDrawOnePicturePixelPerDevicePixel()
     writeSettings(u"Kivo ■"_s,
         writePicture(*mDir, u"quarters.png"_s, encoded(quarters(QSize(160, 120)), "PNG")));
     Form1 form(Form1::Banner::Without, settingsFile());
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const qreal ratio = form.devicePixelRatio();
     QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", u"1"_s).toDouble());
     const QImage frame = form.renderFrame();
@@ -606,7 +617,7 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
     QElapsedTimer clock;
     clock.start();
 
-    form.loadAndShow();
+    QVERIFY(showFirstFrame(form));
     const qint64 shownAt = clock.elapsed();
     QVERIFY2(shownAt >= 1995 && shownAt <= 2600, qPrintable(QString::number(shownAt)));
     QCOMPARE(form.renderFrame().pixelColor(20, 15), QColor(Qt::black));
@@ -631,6 +642,64 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
     QVERIFY2(endedAt >= 2995 && endedAt <= 4500, qPrintable(QString::number(endedAt)));
     if (lateMs < 0)
         QCOMPARE(form.renderFrame().pixelColor(20, 15), QColor(Qt::black));
+}
+
+void Form1Test::shouldGoOnWhileItWaitsForItsPicture_data()
+{
+    QTest::addColumn<int>("letGoMs"); // after the load; -1: never
+    QTest::newRow("the picture comes after 400 ms: the first frame then, with it") << 400;
+    QTest::newRow("the picture never comes: the first frame at the deadline, without it") << -1;
+}
+
+void Form1Test::shouldGoOnWhileItWaitsForItsPicture()
+{
+    QFETCH(int, letGoMs);
+    testpictures::DecodeGate gate;
+    gate.hold(u"held.png"_s);
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    writeSettings(u"Hello"_s, writePicture(*mDir, u"held.png"_s, encoded(red, "PNG")));
+    Form1 form(Form1::Banner::Without, settingsFile());
+    QSignalSpy shown(&form, &Form1::firstFrameShown);
+    // When a timer of the window's thread fires while the first frame waits.
+    QList<qint64> ticks;
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    connect(&ticker, &QTimer::timeout, &form, [&] {
+        if (shown.isEmpty())
+            ticks.append(clock.elapsed());
+    });
+    clock.start();
+    ticker.start(50);
+    if (letGoMs >= 0)
+        QTimer::singleShot(letGoMs, &form, [&gate] { gate.letGo(u"held.png"_s); });
+
+    form.loadAndShow();
+    const qint64 returnedAt = clock.elapsed();
+    QVERIFY2(returnedAt < 1000, qPrintable(QString::number(returnedAt)));
+    QVERIFY(shown.wait(5000));
+    const qint64 shownAt = clock.elapsed();
+    const QString seen = u"first frame at %1 ms, ticks at %2"_s.arg(shownAt).arg([&ticks] {
+        QStringList at;
+        for (const qint64 tick : ticks)
+            at.append(QString::number(tick));
+        return at.join(u' ');
+    }());
+    if (letGoMs >= 0)
+        QVERIFY2(shownAt >= letGoMs && shownAt <= letGoMs + 400, qPrintable(seen));
+    else
+        QVERIFY2(shownAt >= 1995 && shownAt <= 2600, qPrintable(seen));
+    // The thread went on all the while: no gap of more than a few ticks.
+    QVERIFY2(ticks.size() >= 2, qPrintable(seen));
+    QVERIFY2(ticks.first() <= 300, qPrintable(seen));
+    for (qsizetype i = 1; i < ticks.size(); ++i)
+        QVERIFY2(ticks[i] - ticks[i - 1] <= 300, qPrintable(seen));
+    QVERIFY2(shownAt - ticks.last() <= 300, qPrintable(seen));
+    // The first frame is whole: the picture if it came, and the text either way.
+    const QImage frame = form.renderFrame();
+    QCOMPARE(frame.pixelColor(20, 15), letGoMs >= 0 ? QColor(Qt::red) : QColor(Qt::black));
+    QVERIFY(countPixels(frame, pixelBox(form.findChild<DisplayLabel *>(u"Unsei"_s)), Qt::blue) > 0);
 }
 
 QTEST_MAIN(Form1Test)

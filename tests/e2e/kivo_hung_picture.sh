@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The installed kivo with its picture on a file system that never answers (a share gone away):
-# the greeting shows without the picture at its 2 s deadline, with its text, and the program
-# still ends 3 s after its start with exit code 0.
+# the greeting shows without the picture at its 2 s deadline, with its text, answering the
+# window manager while it waits, and the program still ends 3 s after its start with exit
+# code 0.
 source "$(dirname "$0")/lib.sh"
 e2e_init_with_hung_reads "$@"
 
@@ -19,7 +20,17 @@ start=$(e2e_now_ms)
 timeout -k 2 10 "$prefix/bin/kivo" >"$E2E_WORK/kivo.log" 2>&1 &
 pid=$!
 # The window maps at once; its first frame, the text without the picture, comes at the
-# picture's deadline.
+# picture's deadline. Meanwhile the program answers the window manager at once.
+if window=$(e2e_wait_window 1500 --name '^Form1$'); then
+    while (($(e2e_now_ms) - start < 1000)); do
+        sleep 0.01
+    done
+    answer=$(e2e_wm_ping "$window")
+    e2e_check "while it waits for the picture, the program answers at once (after $answer ms)" \
+        e2e_at_most "$answer" 250
+else
+    e2e_check "a window named Form1 appeared" false
+fi
 until speech_shows || (($(e2e_now_ms) - start > 4000)); do
     sleep 0.02
 done

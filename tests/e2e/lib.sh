@@ -190,6 +190,17 @@ e2e_screenwatch() {
     "${E2E_SCREENWATCH:?should name tests/e2e/screenwatch of the build}" "$@"
 }
 
+# e2e_wm_ping WINDOW: how many milliseconds the program of the X window WINDOW took to answer a
+# window manager's ping (tests/e2e/wmping.cpp), "never" if it did not within 1 s.
+e2e_wm_ping() {
+    "${E2E_WMPING:?should name tests/e2e/wmping of the build}" "$1" 1000 || echo never
+}
+
+# e2e_at_most MS BOUND_MS: whether MS, a number of milliseconds or "never", is at most BOUND_MS.
+e2e_at_most() {
+    [[ $1 != never ]] && (($1 <= $2))
+}
+
 # e2e_wait_until TIMEOUT_MS COMMAND...: polls COMMAND until it succeeds; fails if it never did in
 # time.
 e2e_wait_until() {
