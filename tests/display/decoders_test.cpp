@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -137,12 +138,16 @@ QByteArray randomPng(QSize size, int colourType, int depth, bool interlaced, boo
     png_color_16 key { 0, png_uint_16(sample()), png_uint_16(sample()), png_uint_16(sample()),
         png_uint_16(sample()) };
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        for (png_color &colour : palette)
-            colour = { png_byte(random.bounded(256)), png_byte(random.bounded(256)),
-                png_byte(random.bounded(256)) };
+        const auto byte = [&random] {
+            return png_byte(random.bounded(256));
+        };
+        std::generate(palette.begin(), palette.end(), [&byte] {
+            const png_byte red = byte();
+            const png_byte green = byte();
+            return png_color { red, green, byte() };
+        });
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-        for (png_byte &alpha : alphas)
-            alpha = png_byte(random.bounded(256));
+        std::generate(alphas.begin(), alphas.end(), byte);
         if (keyed)
             png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
     } else if (keyed) {
@@ -172,10 +177,9 @@ QByteArray randomPng(QSize size, int colourType, int depth, bool interlaced, boo
             }
         }
     }
-    std::vector<png_bytep> pointers;
-    pointers.reserve(rows.size());
-    for (std::vector<png_byte> &row : rows)
-        pointers.push_back(row.data());
+    std::vector<png_bytep> pointers(rows.size());
+    std::transform(rows.begin(), rows.end(), pointers.begin(),
+        [](std::vector<png_byte> &row) { return row.data(); });
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
