@@ -155,8 +155,8 @@ private:
     std::vector<png_byte> mScratch;
 };
 
-// The rows inflated on one thread, handed to the one that unfilters them: each stage takes
-// about as long as the other on a photo, so the two together take about as long as one. Rows
+// The rows inflated on one thread, handed to the one that unfilters them: on a photo each
+// stage is a good part of the decode, and side by side the slower one is all it takes. Rows
 // come in blocks of up to sixteen rows, at most five of them at once.
 class RowQueue
 {
