@@ -182,7 +182,12 @@ public:
             mChanged.wait(lock, [this] { return mStopped || mFull.size() < waiting; });
             if (mStopped)
                 return nullptr;
-            mFilling = std::move(mSpare);
+            // A block taken already, its memory used again rather than given back and asked
+            // for anew with every block.
+            if (!mSpares.empty()) {
+                mFilling = std::move(mSpares.back());
+                mSpares.pop_back();
+            }
             mFilling.clear();
         }
         mFilling.reserve(mBlockBytes);
@@ -205,7 +210,8 @@ public:
     {
         if (mTaken + size > mTaking.size()) {
             std::unique_lock lock(mMutex);
-            mSpare = std::move(mTaking);
+            if (mTaking.capacity() > 0)
+                mSpares.push_back(std::move(mTaking));
             mChanged.wait(lock, [this] { return !mFull.empty() || mEnded; });
             if (mFull.empty())
                 return nullptr;
@@ -235,14 +241,14 @@ private:
         return std::max(longestRow, std::min(most, 16 * longestRow));
     }
     // Blocks inflated and not yet taken, past which the inflating side waits; with the one
-    // being filled, the one being taken and a spare, five at most.
+    // being filled, the one being taken and the spares, five at most.
     static constexpr std::size_t waiting = 2;
 
     const std::size_t mBlockBytes;
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::deque<std::vector<png_byte>> mFull;
-    std::vector<png_byte> mSpare;
+    std::vector<std::vector<png_byte>> mSpares;
     bool mEnded = false;
     bool mStopped = false;
     // Each side's own, unguarded.
