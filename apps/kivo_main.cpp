@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <chrono>
+#include <utility>
 
 int main()
 {
@@ -17,6 +18,9 @@ int main()
     static char name[] = "kivo";
     static char *arguments[] = { name, nullptr };
     int count = 1;
+    // The picture decodes while Qt starts, which takes as long as the decode.
+    display::PictureDecode picture = display::Form1::startDecodeAhead();
+    platform::startFontConfigurationRead();
     // The greeting uses nothing of the desktop's theme, which costs ~100 ms to load on some;
     // nor of a theme the environment names (QT_QPA_PLATFORMTHEME=gtk3, qt6ct ...), which Qt
     // would load all the same.
@@ -36,7 +40,7 @@ int main()
             QAccessible::setRootObject(qApp);
         },
         Qt::QueuedConnection);
-    form.loadAndShow();
+    form.loadAndShow(std::move(picture));
     // Timer3 ends the program whenever the thread is free; this, a moment later, when it is
     // not.
     platform::endAtOnceBy(form.endDue() + std::chrono::milliseconds(100));

@@ -19,7 +19,9 @@
 #                             side, runs alternated: a bare one, and two running xfwm4 with
 #                             xfce4-panel along the top, without and with xfwm4's compositor; the
 #                             pixel watched lies in the panel's strip, so it counts only once the
-#                             greeting covers the panel
+#                             greeting covers the panel; with bench/mapfull, the least an X
+#                             client can do to map such a window, for what the window manager
+#                             alone costs
 # Builds a Release build in build-bench/ and measures the installed programs. Needs what
 # scripts/setup --tests installs; the GNOME figures mean something only where
 # qt6-gtk-platformtheme (GNOME's Qt theme) is installed. A picture that never shows counts as
@@ -38,6 +40,7 @@ build_programs() {
     cmake --install "$build" --prefix "$build/prefix" >/dev/null
     cc -O2 -o "$build/firstpixel" "$root/bench/firstpixel.c" -lxcb
     cc -O2 -o "$build/evict" "$root/bench/evict.c"
+    cc -O2 -o "$build/mapfull" "$root/bench/mapfull.c" -lxcb
 }
 
 # make_picture FILE WIDTHxHEIGHT MARKER [OPTION...]: a photo-like picture (a grainy fractal
@@ -351,15 +354,20 @@ bench_xfwm4() {
                 "$folder/kivo"
             DISPLAY=${displays[$desktop]} measure "feh-$desktop" -p 250,10 -c FF00FF -s 300 -- \
                 feh -F "$picture"
+            DISPLAY=${displays[$desktop]} measure "mapfull-$desktop" -p 250,10 -c FF00FF -s 300 -- \
+                "$build/mapfull"
         done
     done
     for desktop in "${order[@]}"; do
         row "$desktop" 1920x1080 kivo "kivo-$desktop" "feh-$desktop"
         row "$desktop" 1920x1080 "feh -F" "feh-$desktop"
+        row "$desktop" - mapfull "mapfull-$desktop"
     done
     for desktop in xfwm4 xfwm4+c; do
-        printf '%s / bare: kivo %s, feh -F %s\n' "$desktop" \
-            "$(ratio "kivo-$desktop" kivo-bare)" "$(ratio "feh-$desktop" feh-bare)"
+        printf '%s / bare: kivo %s, feh -F %s; mapfull +%s ms\n' "$desktop" \
+            "$(ratio "kivo-$desktop" kivo-bare)" "$(ratio "feh-$desktop" feh-bare)" \
+            "$(awk -v a="$(median "$E2E_WORK/mapfull-$desktop" 1)" \
+                -v b="$(median "$E2E_WORK/mapfull-bare" 1)" 'BEGIN { printf "%.1f", a - b }')"
     done
 }
 

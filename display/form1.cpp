@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -136,9 +137,19 @@ std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
     return { mLblDate, mUnsei2, mUnsei, mLabel1 };
 }
 
-void Form1::loadAndShow()
+PictureDecode Form1::startDecodeAhead(const QString &settingsFile)
 {
-    Form_Load();
+    const std::optional<QSize> screen = platform::screenSizeBeforeApplication();
+    if (!screen)
+        return {};
+    QString path = settings::readSettingsFile(settingsFile).picturePath;
+    std::future<Picture> picture = startPictureDecode(path, *screen);
+    return { std::move(path), *screen, std::move(picture) };
+}
+
+void Form1::loadAndShow(PictureDecode ahead)
+{
+    Form_Load(std::move(ahead));
     create();
     platform::skipTaskbar(*this);
     // Shown first: a window manager takes its time to map the window, which the wait for the
@@ -170,7 +181,7 @@ void Form1::showModal()
     loop.exec();
 }
 
-void Form1::Form_Load()
+void Form1::Form_Load(PictureDecode ahead)
 {
     mLoaded = std::chrono::steady_clock::now();
     mPictureWait = PictureWait(mLoaded);
@@ -191,9 +202,13 @@ void Form1::Form_Load()
     mUnsei2->setCaption(values.speechLine);
     mUnsei->setCaption(values.speechLine);
 
-    // The path is used as read: one without a folder is found in the working folder.
+    // The path is used as read: one without a folder is found in the working folder. A decode
+    // cut to more than the window shows the same, the rest drawn off the window.
+    const QSize visible = (QSizeF(size()) * devicePixelRatio()).toSize();
+    const bool takeAhead = ahead.picture.valid() && ahead.path == values.picturePath
+        && ahead.visible.expandedTo(visible) == ahead.visible;
     mPictureDecode = withDecodeHold(
-        startPictureDecode(values.picturePath, (QSizeF(size()) * devicePixelRatio()).toSize()),
+        takeAhead ? std::move(ahead.picture) : startPictureDecode(values.picturePath, visible),
         values.picturePath);
     // Laying the text out and drawing it takes milliseconds, the font database loading with the
     // first text: a thread does it while this one creates the window and blackens it.
@@ -287,7 +302,10 @@ void Form1::compose()
         blacken();
     const QRect all(QPoint(0, 0), size());
     paintStore(all, [this, &all](QPainter &painter) { paintContent(painter, all); });
-    if (isExposed())
+    // Qt learns that a window manager has mapped the window only after the events that came with
+    // it, several of which cost it a round trip to a server busy with the window manager: the
+    // frame goes out as soon as the server shows the window.
+    if (isExposed() || platform::isShownNow(*this))
         frameOut();
 }
 

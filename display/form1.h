@@ -56,14 +56,21 @@ public:
     // settings file is the program folder's kivo.dat unless another is named.
     explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath());
 
+    // Starts decoding the picture that a Form1 reading settingsFile will show, before the
+    // QGuiApplication exists, cut to the screen's size as the window system tells it: the decode
+    // runs while Qt starts. None is started where the window system cannot tell yet.
+    [[nodiscard]] static PictureDecode startDecodeAhead(
+        const QString &settingsFile = settings::settingsFilePath());
+
     // Loads the window (Form_Load: the timers start, the layout follows the primary screen, the
     // settings file is read, the picture's decode starts) and then shows it covering the
     // primary screen. Returns once it is shown, its first frame composed already if the picture
     // was ready, else composed by the event loop the moment it is; the 3000 ms count from the
     // start of the load. Waits at most 2000 ms for the picture and composes the first frame
     // without it if it is not ready by then; a picture that comes later shows the moment it is
-    // decoded, until the end. Call once.
-    void loadAndShow();
+    // decoded, until the end. The load takes ahead over in place of a decode of its own when
+    // ahead is of the picture that the settings file names and covers the window. Call once.
+    void loadAndShow(PictureDecode ahead = {});
 
     // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
     [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
@@ -101,7 +108,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void Form_Load();
+    void Form_Load(PictureDecode ahead);
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();

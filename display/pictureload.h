@@ -35,4 +35,12 @@ struct Picture
 // nothing of the caller's.
 [[nodiscard]] std::future<Picture> startPictureDecode(const QString &path, QSize visible);
 
+// A decode started ahead of the window that shows it: the picture at path, cut to visible.
+struct PictureDecode
+{
+    QString path;
+    QSize visible;
+    std::future<Picture> picture; // invalid when none was started
+};
+
 } // namespace display

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QChar>
 #include <QList>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,16 @@ struct Volume
 // The primary screen's size in twips. Needs a QGuiApplication.
 [[nodiscard]] QSizeF screenSizeTwips();
 
+// A size in device pixels that holds the primary screen, asked of the window system directly
+// before any QGuiApplication exists (which takes some 20 ms to tell): on X11 the root window's,
+// which spans every screen. None where Qt will not show windows on X11 (a Wayland session,
+// another platform named) or the X server cannot be reached.
+[[nodiscard]] std::optional<QSize> screenSizeBeforeApplication();
+
+// Starts reading the font configuration on a thread of its own, so that the first text laid out
+// finds it read or under way; Qt would read it only then. Call before the QGuiApplication exists.
+void startFontConfigurationRead();
+
 // Lets the Windows font names the windows ask for ("ＭＳ 明朝", "Arial Black" ...) find the
 // nearest faces that are installed here. Call once, after the QGuiApplication exists.
 void registerFontSubstitutes();
@@ -147,6 +158,11 @@ void keepTaskbarButton(QWindow &window);
 // and on X11 with its geometry set as well, since without a window manager the full-screen state
 // alone does not size it.
 void showCoveringScreen(QWindow &window);
+
+// Whether the window system shows window now, asked of it directly: on X11 whether the window
+// is viewable, which it knows before Qt has handled the events that say so. False where it
+// cannot be asked.
+[[nodiscard]] bool isShownNow(const QWindow &window);
 
 // Ends the program at once: every event loop is left, exit code 0. Call leaveProcess with
 // exec()'s result at the end of main().

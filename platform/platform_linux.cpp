@@ -19,10 +19,12 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -435,6 +437,37 @@ QSizeF screenSizeTwips()
     return QSizeF(screen->geometry().size()) * twipsPerPixel;
 }
 
+std::optional<QSize> screenSizeBeforeApplication()
+{
+    // Where Qt picks its platform plugin.
+    const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+    if ((!platformName.isEmpty() && platformName != "xcb")
+        || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return std::nullopt;
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(nullptr, &screenNumber);
+    std::optional<QSize> size;
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (; screens.rem > 0 && screenNumber > 0; --screenNumber)
+            xcb_screen_next(&screens);
+        if (screens.rem > 0)
+            size = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
+    }
+    xcb_disconnect(connection);
+    return size;
+}
+
+void startFontConfigurationRead()
+{
+    try {
+        // Some 70 configuration and 30 cache files.
+        std::thread([] { FcInit(); }).detach();
+    } catch (const std::system_error &) {
+        // Qt reads it itself.
+    }
+}
+
 void registerFontSubstitutes()
 {
     // Without these, fontconfig picks DejaVu for most names, and its pick changes with the
@@ -520,6 +553,19 @@ void showCoveringScreen(QWindow &window)
     if (onX11())
         window.setGeometry(screen->geometry());
     window.showFullScreen();
+}
+
+bool isShownNow(const QWindow &window)
+{
+    auto *x11 = onX11() ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window.handle())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window.winId())), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
 }
 
 void endProgramAtOnce()

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTransform>
 
+#include <future>
 #include <initializer_list>
 #include <utility>
 
@@ -132,6 +133,8 @@ private slots:
     void shouldShowALatePictureTheMomentItComes();
     void shouldGoOnWhileItWaitsForItsPicture_data();
     void shouldGoOnWhileItWaitsForItsPicture();
+    void shouldTakeOverADecodeStartedAheadOnlyOfItsOwnPicture_data();
+    void shouldTakeOverADecodeStartedAheadOnlyOfItsOwnPicture();
 
 private:
     void writeSettings(const QString &speechLine, const QString &picturePath);
@@ -700,6 +703,47 @@ void Form1Test::shouldGoOnWhileItWaitsForItsPicture()
     const QImage frame = form.renderFrame();
     QCOMPARE(frame.pixelColor(20, 15), letGoMs >= 0 ? QColor(Qt::red) : QColor(Qt::black));
     QVERIFY(countPixels(frame, pixelBox(form.findChild<DisplayLabel *>(u"Unsei"_s)), Qt::blue) > 0);
+}
+
+void Form1Test::shouldTakeOverADecodeStartedAheadOnlyOfItsOwnPicture_data()
+{
+    QTest::addColumn<QString>("aheadPath");
+    QTest::addColumn<QSize>("aheadShort"); // how much less than the window it was cut to
+    QTest::addColumn<bool>("takenOver");
+
+    QTest::newRow("the picture the settings name, cut to the window")
+        << u"pic.png"_s << QSize(0, 0) << true;
+    QTest::newRow("cut to more than the window, as to a root window spanning two screens")
+        << u"pic.png"_s << QSize(-1920, -1) << true;
+    QTest::newRow("another picture: the settings changed in between")
+        << u"other.png"_s << QSize(0, 0) << false;
+    QTest::newRow("cut one pixel narrower than the window") << u"pic.png"_s << QSize(1, 0) << false;
+    QTest::newRow("cut one pixel lower than the window") << u"pic.png"_s << QSize(0, 1) << false;
+}
+
+void Form1Test::shouldTakeOverADecodeStartedAheadOnlyOfItsOwnPicture()
+{
+    QFETCH(QString, aheadPath);
+    QFETCH(QSize, aheadShort);
+    QFETCH(bool, takenOver);
+
+    QImage file(64, 32, QImage::Format_RGB32);
+    file.fill(Qt::blue);
+    writePicture(*mDir, u"pic.png"_s, encoded(file, "PNG"));
+    writeSettings(QString(), u"pic.png"_s);
+    // What the decode started ahead hands over tells it from the window's own decode.
+    QImage ahead(64, 32, QImage::Format_RGB32);
+    ahead.fill(Qt::red);
+    std::promise<display::Picture> decoded;
+    decoded.set_value({ ahead, {}, nullptr });
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize window = (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
+
+    Form1 form(Form1::Banner::Without, settingsFile());
+    QSignalSpy shown(&form, &Form1::firstFrameShown);
+    form.loadAndShow({ aheadPath, window - aheadShort, decoded.get_future() });
+    QVERIFY(shown.count() > 0 || shown.wait(5000));
+    QCOMPARE(form.renderFrame().pixelColor(10, 10), QColor(takenOver ? Qt::red : Qt::blue));
 }
 
 QTEST_MAIN(Form1Test)
