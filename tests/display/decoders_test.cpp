@@ -11,6 +11,9 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -110,6 +113,153 @@ QByteArray interlacedPng(const QImage &image)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return bytes;
+}
+
+// A PNG of random samples as stored, of colourType and depth, interlaced or not, written by
+// libpng. A palette has 2^depth random colours (the first half of them of random alpha where
+// keyed); a grey or RGB one keyed has a transparency key, which a quarter of its pixels are.
+QByteArray randomPng(QSize size, int colourType, int depth, bool interlaced, bool keyed)
+{
+    QRandomGenerator random(quint32(colourType * 100 + depth));
+    const int most = depth == 16 ? 0xffff : (1 << depth) - 1;
+    // Qt rounds the 16-bit samples 257 k + 128 up to 8 bits, libpng (rightly) down.
+    const auto sample = [&random, depth, most] {
+        const int value = int(random.bounded(most + 1));
+        return depth == 16 && value % 257 == 128 ? value + 1 : value;
+    };
+    QByteArray bytes;
+    png_structp png = pngWriterInto(bytes);
+    png_infop info = png_create_info_struct(png);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), depth,
+        colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(std::size_t(1) << std::min(depth, 8));
+    std::vector<png_byte> alphas(palette.size() / 2 + 1);
+    png_color_16 key { 0, png_uint_16(sample()), png_uint_16(sample()), png_uint_16(sample()),
+        png_uint_16(sample()) };
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+        const auto byte = [&random] {
+            return png_byte(random.bounded(256));
+        };
+        std::generate(palette.begin(), palette.end(), [&byte] {
+            const png_byte red = byte();
+            const png_byte green = byte();
+            return png_color { red, green, byte() };
+        });
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+        std::generate(alphas.begin(), alphas.end(), byte);
+        if (keyed)
+            png_set_tRNS(png, info, alphas.data(), int(alphas.size()), nullptr);
+    } else if (keyed) {
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const std::vector<int> keySamples = colourType == PNG_COLOR_TYPE_GRAY
+        ? std::vector<int> { key.gray }
+        : std::vector<int> { key.red, key.green, key.blue };
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(std::size_t(size.height()));
+    for (std::vector<png_byte> &row : rows) {
+        row.assign(rowBytes, 0);
+        for (int x = 0; x < size.width(); ++x) {
+            const bool isKey
+                = keyed && colourType != PNG_COLOR_TYPE_PALETTE && random.bounded(4) == 0;
+            for (int c = 0; c < channels; ++c) {
+                const int value = isKey ? keySamples[std::size_t(c)] : sample();
+                const int bit = (x * channels + c) * depth;
+                if (depth == 16) {
+                    row[std::size_t(bit / 8)] = png_byte(value >> 8);
+                    row[std::size_t(bit / 8) + 1] = png_byte(value);
+                } else {
+                    row[std::size_t(bit / 8)] |= png_byte(value << (8 - depth - bit % 8));
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> pointers(rows.size());
+    std::transform(rows.begin(), rows.end(), pointers.begin(),
+        [](std::vector<png_byte> &row) { return row.data(); });
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// The whole picture as libpng decodes it, passes combined by libpng, through the
+// transformations that give what the screen draws: 8-bit channels (16 bits rounded), palettes,
+// grey and transparency keys expanded.
+QImage decodedByLibpng(const QByteArray &bytes)
+{
+    struct Source
+    {
+        const QByteArray &bytes;
+        qsizetype at = 0;
+    } source { bytes };
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+        qFatal("libpng cannot read the test's own picture");
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep data, size_t length) {
+        auto *from = static_cast<Source *>(png_get_io_ptr(p));
+        if (from->at + qsizetype(length) > from->bytes.size())
+            png_error(p, "cut short");
+        std::memcpy(data, from->bytes.constData() + from->at, length);
+        from->at += qsizetype(length);
+    });
+    png_read_info(png, info);
+    const bool alpha = (png_get_color_type(png, info) & PNG_COLOR_MASK_ALPHA) != 0
+        || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if (!alpha)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    QImage image(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)),
+        alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    std::vector<png_bytep> rows;
+    rows.reserve(std::size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        rows.push_back(image.scanLine(y));
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return image.convertToFormat(
+        alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// bytes with its IDAT data damaged at fraction of the way through it: cut short there, or with
+// the byte there changed (its chunk's CRC then wrong).
+QByteArray damagedPng(QByteArray bytes, double fraction, bool cut)
+{
+    struct Chunk
+    {
+        qsizetype data;
+        qsizetype length;
+    };
+    std::vector<Chunk> chunks;
+    qsizetype total = 0;
+    for (qsizetype at = 8; at + 8 <= bytes.size();) {
+        const auto length = qsizetype(qFromBigEndian<quint32>(bytes.constData() + at));
+        if (bytes.mid(at + 4, 4) == "IDAT") {
+            chunks.push_back({ at + 8, length });
+            total += length;
+        }
+        at += length + 12;
+    }
+    auto left = qsizetype(double(total) * fraction);
+    for (const Chunk &chunk : chunks) {
+        if (left < chunk.length) {
+            if (cut)
+                bytes.truncate(chunk.data + left);
+            else
+                bytes[chunk.data + left] = char(bytes[chunk.data + left] ^ 0x40);
+            return bytes;
+        }
+        left -= chunk.length;
+    }
+    qFatal("no IDAT data to damage");
 }
 
 void appendU16(QByteArray &bytes, quint16 value)
@@ -336,8 +486,13 @@ class DecodersTest : public QObject
 private slots:
     void shouldDecodeThePartShownAsQtDoes_data();
     void shouldDecodeThePartShownAsQtDoes();
+    void shouldDecodeEveryKindOfPngAsLibpngDoes_data();
+    void shouldDecodeEveryKindOfPngAsLibpngDoes();
     void shouldReadOnlyAsFarAsTheLastRowShown_data();
     void shouldReadOnlyAsFarAsTheLastRowShown();
+    void shouldShowAnInterlacedPngAsFarAsItsDataGoes_data();
+    void shouldShowAnInterlacedPngAsFarAsItsDataGoes();
+    void shouldShowAPngCutShortInARowUpToTheRowBefore();
     void shouldStretchTheWholePictureOverTheSize_data();
     void shouldStretchTheWholePictureOverTheSize();
     void shouldRefuseADecodeOverTheBudget_data();
@@ -382,6 +537,10 @@ void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
     QTest::newRow("PNG, interlaced RGBA") << interlacedPng(sticker) << QSize(37, 70);
     QTest::newRow("PNG, interlaced 3x2: passes left empty")
         << interlacedPng(testpictures::photo(QSize(3, 2))) << all;
+    QTest::newRow("PNG, interlaced, one column: passes with no column shown")
+        << interlacedPng(photo) << QSize(1, 20);
+    QTest::newRow("PNG, interlaced, 8x9: the last pass's second row ends it")
+        << interlacedPng(photo) << QSize(8, 9);
 
     QTest::newRow("BMP, 24 bits, bottom-up (Qt's)") << written(photo, "bmp") << part;
     QTest::newRow("BMP, 24 bits, bottom-up, all of it") << bmp(photo, 24, Rows::BottomUp) << all;
@@ -420,6 +579,57 @@ void DecodersTest::shouldDecodeThePartShownAsQtDoes()
     QVERIFY(image == expected);
 }
 
+void DecodersTest::shouldDecodeEveryKindOfPngAsLibpngDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Each colour type at each depth, with its transparency where it may have one. Qt is no
+    // judge here: it premultiplies 16-bit alpha before rounding to 8 bits, and takes a 16-bit
+    // RGB picture's transparency key for an alpha channel.
+    struct Kind
+    {
+        const char *name;
+        int colourType;
+        int depth;
+        bool keyed;
+    };
+    const std::vector<Kind> kinds {
+        { "grey, 1 bit", PNG_COLOR_TYPE_GRAY, 1, false },
+        { "grey, 2 bits, keyed", PNG_COLOR_TYPE_GRAY, 2, true },
+        { "grey, 4 bits", PNG_COLOR_TYPE_GRAY, 4, false },
+        { "grey, 8 bits, keyed", PNG_COLOR_TYPE_GRAY, 8, true },
+        { "grey, 16 bits, keyed", PNG_COLOR_TYPE_GRAY, 16, true },
+        { "grey and alpha, 8 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false },
+        { "grey and alpha, 16 bits", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false },
+        { "RGB, 8 bits, keyed", PNG_COLOR_TYPE_RGB, 8, true },
+        { "RGB, 16 bits", PNG_COLOR_TYPE_RGB, 16, false },
+        { "RGB, 16 bits, keyed", PNG_COLOR_TYPE_RGB, 16, true },
+        { "RGBA, 16 bits", PNG_COLOR_TYPE_RGB_ALPHA, 16, false },
+        { "palette, 1 bit", PNG_COLOR_TYPE_PALETTE, 1, false },
+        { "palette, 2 bits, transparent entries", PNG_COLOR_TYPE_PALETTE, 2, true },
+        { "palette, 4 bits", PNG_COLOR_TYPE_PALETTE, 4, false },
+        { "palette, 8 bits, transparent entries", PNG_COLOR_TYPE_PALETTE, 8, true },
+    };
+    for (const Kind &kind : kinds) {
+        for (const bool interlaced : { false, true }) {
+            QTest::addRow("%s%s", kind.name, interlaced ? ", interlaced" : "")
+                << randomPng(QSize(45, 29), kind.colourType, kind.depth, interlaced, kind.keyed);
+        }
+    }
+}
+
+void DecodersTest::shouldDecodeEveryKindOfPngAsLibpngDoes()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QSize visible(19, 13);
+    FrameReader reader(deviceOf(bytes), Fit::TopLeftPart, visible);
+    const QImage image = reader.read();
+    const QImage expected = decodedByLibpng(bytes).copy(QRect(QPoint(0, 0), visible));
+    QCOMPARE(image.format(), expected.format());
+    QVERIFY(image == expected);
+}
+
 void DecodersTest::shouldReadOnlyAsFarAsTheLastRowShown_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -450,6 +660,55 @@ void DecodersTest::shouldReadOnlyAsFarAsTheLastRowShown()
     QVERIFY2(double(counted->bytesRead) <= mostRead * double(bytes.size()),
         qPrintable(
             QStringLiteral("read %1 of %2 bytes").arg(counted->bytesRead).arg(bytes.size())));
+}
+
+void DecodersTest::shouldShowAnInterlacedPngAsFarAsItsDataGoes_data()
+{
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("cut short") << true;
+    QTest::newRow("a chunk's CRC wrong") << false;
+}
+
+void DecodersTest::shouldShowAnInterlacedPngAsFarAsItsDataGoes()
+{
+    QFETCH(bool, cut);
+
+    // Of the seven passes, the sixth (even rows) takes the second quarter of the data and the
+    // seventh (odd rows) the second half: damaged at 40 %, the sixth pass breaks off in rows
+    // below the top 100, which show of it all the same; of the seventh nothing does.
+    const QByteArray whole = interlacedPng(testpictures::photo(QSize(64, 1200)));
+    const QSize visible(64, 100);
+    FrameReader reader(deviceOf(damagedPng(whole, 0.4, cut)), Fit::TopLeftPart, visible);
+    const QImage image = reader.read();
+    QCOMPARE(reader.failure(), Failure::None);
+    const QImage expected = testpictures::shownByQt(whole, visible);
+    QCOMPARE(image.size(), expected.size());
+    for (int y = 0; y < visible.height(); ++y) {
+        for (int x = 0; x < visible.width(); ++x) {
+            const QRgb shown = y % 2 == 0 ? expected.pixel(x, y) : qRgb(0, 0, 0);
+            QVERIFY2(
+                image.pixel(x, y) == shown, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+        }
+    }
+}
+
+void DecodersTest::shouldShowAPngCutShortInARowUpToTheRowBefore()
+{
+    const QByteArray whole = written(testpictures::photo(QSize(64, 300)), "png");
+    const QSize visible(64, 300);
+    FrameReader reader(deviceOf(damagedPng(whole, 0.5, true)), Fit::TopLeftPart, visible);
+    const QImage image = reader.read();
+    const QImage expected = testpictures::shownByQt(whole, visible);
+    // Each row as it is or black, and black once one is.
+    int shown = 0;
+    while (
+        shown < visible.height() && image.copy(0, shown, 64, 1) == expected.copy(0, shown, 64, 1))
+        ++shown;
+    QVERIFY2(shown > 100 && shown < 200, qPrintable(QString::number(shown)));
+    QImage black(64, visible.height() - shown, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QVERIFY(image.copy(0, shown, 64, visible.height() - shown) == black);
 }
 
 void DecodersTest::shouldStretchTheWholePictureOverTheSize_data()

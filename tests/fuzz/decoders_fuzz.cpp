@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target: the bytes of a picture file in, each of its first frames decoded as the
-// greeting and the preview ask for them, and what must hold for any file checked on them. A
+// greeting and the preview ask for them (a PNG also with its chunks' CRCs made right), and what
+// must hold for any file checked on them. A
 // broken promise aborts, so the fuzzer keeps its input; the sanitizers catch a bad read.
 #include "decoder.h"
 
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include <zlib.h>
 
 namespace {
 
@@ -63,6 +66,27 @@ void decode(const QByteArray &bytes, bool wholeReduced)
     }
 }
 
+// bytes with each PNG chunk's CRC made right, so that changes inside a chunk reach the
+// decoder instead of stopping at its CRC. Other formats stay as they are.
+QByteArray withPngCrcsRight(QByteArray bytes)
+{
+    if (!bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return bytes;
+    for (qsizetype at = 8; at + 12 <= bytes.size();) {
+        const auto *chunk = reinterpret_cast<const uchar *>(bytes.constData() + at);
+        const quint32 length
+            = quint32(chunk[0]) << 24 | quint32(chunk[1]) << 16 | quint32(chunk[2]) << 8 | chunk[3];
+        if (length > quint32(bytes.size() - at - 12))
+            break;
+        const uLong crc = crc32(0, chunk + 4, uInt(length) + 4);
+        uchar *end = reinterpret_cast<uchar *>(bytes.data()) + at + 8 + length;
+        for (int i = 0; i < 4; ++i)
+            end[i] = uchar(crc >> (24 - 8 * i));
+        at += qsizetype(length) + 12;
+    }
+    return bytes;
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(readability-identifier-naming): the entry point libFuzzer calls
@@ -71,5 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     decode(bytes, false);
     decode(bytes, true);
+    const QByteArray checked = withPngCrcsRight(bytes);
+    if (checked != bytes) {
+        decode(checked, false);
+        decode(checked, true);
+    }
     return 0;
 }
