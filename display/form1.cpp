@@ -222,6 +222,10 @@ void Form1::Form_Load(PictureDecode ahead)
 
 void Form1::Timer1_Timer()
 {
+    // The toggle that falls due with the end would show the banner for the window's last
+    // milliseconds: it stays hidden through the last stretch.
+    if (++mBannerToggles * mTimer1->interval() >= timer3IntervalMs)
+        return;
     mLabel1->setVisible(!mLabel1->isVisible());
 }
 

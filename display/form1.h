@@ -149,6 +149,7 @@ private:
     FlushRecorder mFlushRecorder;
     SpeechAnnouncement mAnnouncement;
     QTimer *mTimer1 = nullptr;
+    int mBannerToggles = 0; // ticks of Timer1 so far
     QTimer *mTimer3 = nullptr;
     QTimer *mTimer2 = nullptr;
     DisplayLabel *mLabel1 = nullptr;

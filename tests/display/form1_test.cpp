@@ -382,8 +382,9 @@ void Form1Test::shouldBlinkTheBannerEvery500ms()
     QVERIFY(ended.wait(6000));
     const QList<ColourChange> changes = banner.watch(0);
     const QString seen = testpictures::describe(changes);
-    // Shown first, then hidden and shown by turns; the sixth toggle falls due with the end.
-    QVERIFY2(changes.size() >= 6, qPrintable(seen));
+    // Shown first, then hidden and shown by turns. The sixth toggle falls due with the end and
+    // must not show: the banner would flash in the window's last moment.
+    QVERIFY2(changes.size() == 6, qPrintable(seen));
     QCOMPARE(changes[0].colour, QColor(Qt::white));
     for (int toggle = 1; toggle <= 5; ++toggle) {
         QVERIFY2(changes[toggle].colour == (toggle % 2 ? Qt::black : Qt::white), qPrintable(seen));
