@@ -447,9 +447,9 @@ bool PngDecoder::readHeader()
     if (setjmp(png_jmpbuf(mPng)))
         return false;
     png_set_read_fn(mPng, this, readData);
-    // Text is never shown; libpng would hold each text chunk whole before its length is checked.
-    static constexpr png_byte text[] = "tEXt\0zTXt\0iTXt";
-    png_set_keep_unknown_chunks(mPng, PNG_HANDLE_CHUNK_NEVER, text, 3);
+    // Only the header, palette and transparency are shown; libpng would hold some other chunks
+    // (text, suggested palettes, calibrations) whole, however long, so all of them are passed over.
+    png_set_keep_unknown_chunks(mPng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     // Stops once it has read the first IDAT chunk's length and type (8 bytes at once).
     png_read_info(mPng, mInfo);
     keepHeader();

@@ -4,12 +4,11 @@
 #include "testpictures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QtEndian>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -407,13 +406,78 @@ std::unique_ptr<CountingBuffer> deviceOf(const QByteArray &bytes)
     return buffer;
 }
 
-// This process's peak resident memory so far, in MB.
+// Resets this process's peak resident memory to what it holds now, so that a peak reached by an
+// earlier test cannot hide a later one.
+void resetPeak()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1);
+}
+
+// This process's peak resident memory since resetPeak(), in MB.
 long peakMb()
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toLong() / 1024;
+    }
+    return -1;
 }
+
+// A PNG file whose chunk of the given type, right after the header, holds length zero bytes
+// that are made as they are read, so the test holds none of them.
+class PngWithLongChunk : public QIODevice
+{
+public:
+    PngWithLongChunk(const QByteArray &png, const char *type, quint32 length)
+        : mLength(length)
+    {
+        constexpr qsizetype afterHeader = 8 + 8 + 13 + 4;
+        mHead = png.left(afterHeader);
+        mHead.resize(afterHeader + 4);
+        qToBigEndian(length, mHead.data() + afterHeader);
+        mHead.append(type, 4);
+        // The CRC is left wrong: an ancillary chunk's is only warned of.
+        mTail = QByteArray(4, '\0') + png.mid(afterHeader);
+        // Unbuffered, so that readData() reads at pos().
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return mHead.size() + qint64(mLength) + mTail.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 length) override
+    {
+        const qint64 start = pos();
+        const qint64 end = std::min(start + length, size());
+        const qint64 dataEnd = mHead.size() + qint64(mLength);
+        for (qint64 at = start; at < end;) {
+            char *to = data + (at - start);
+            qint64 count = 0;
+            if (at < mHead.size()) {
+                count = std::min(end, qint64(mHead.size())) - at;
+                std::memcpy(to, mHead.constData() + at, std::size_t(count));
+            } else if (at < dataEnd) {
+                count = std::min(end, dataEnd) - at;
+                std::memset(to, 0, std::size_t(count));
+            } else {
+                count = end - at;
+                std::memcpy(to, mTail.constData() + (at - dataEnd), std::size_t(count));
+            }
+            at += count;
+        }
+        return end - start;
+    }
+    qint64 writeData(const char * /*data*/, qint64 /*length*/) override { return -1; }
+
+private:
+    QByteArray mHead;
+    quint32 mLength;
+    QByteArray mTail;
+};
 
 // A progressive JPEG of a few hundred bytes whose header claims width x height: its frame
 // header's size patched.
@@ -503,6 +567,8 @@ private slots:
     void shouldShowNothingOfAHugeHeaderWithoutRows();
     void shouldPassOverTheRowsACutBottomUpFileLacks();
     void shouldRefuseToStretchARowOfTwoBillionPixels();
+    void shouldPassOverALongChunkItDoesNotShow_data();
+    void shouldPassOverALongChunkItDoesNotShow();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -782,6 +848,7 @@ void DecodersTest::shouldRefuseAProgressiveJpegBombBeforeAllocating()
     // Its coefficients alone would take 1.2 GB, more than the picture budget.
     const QByteArray bomb = claimingJpeg(20000, 20000);
     QVERIFY(bomb.size() < 1000);
+    resetPeak();
     const long before = peakMb();
     FrameReader reader(deviceOf(bomb), Fit::TopLeftPart, QSize(1920, 1080));
     QVERIFY(reader.read().isNull());
@@ -803,6 +870,7 @@ void DecodersTest::shouldShowAHugePictureWithinTheScreensMemory()
 {
     QFETCH(QByteArray, bytes);
 
+    resetPeak();
     const long before = peakMb();
     FrameReader reader(deviceOf(bytes), Fit::TopLeftPart, QSize(1920, 1080));
     const QImage image = reader.read();
@@ -852,6 +920,34 @@ void DecodersTest::shouldRefuseToStretchARowOfTwoBillionPixels()
     FrameReader reader(deviceOf(row), Fit::Stretched, QSize(1, 1));
     QVERIFY(reader.read().isNull());
     QCOMPARE(reader.failure(), Failure::OverBudget);
+}
+
+void DecodersTest::shouldPassOverALongChunkItDoesNotShow_data()
+{
+    QTest::addColumn<QByteArray>("type");
+
+    // Photos carry metadata and colour profiles; none of them is shown.
+    for (const char *type :
+        { "tEXt", "zTXt", "iTXt", "iCCP", "eXIf", "sPLT", "pCAL", "sCAL", "bKGD", "prVt" })
+        QTest::newRow(type) << QByteArray(type);
+}
+
+void DecodersTest::shouldPassOverALongChunkItDoesNotShow()
+{
+    QFETCH(QByteArray, type);
+
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    resetPeak();
+    const long before = peakMb();
+    // Over libpng's own limit on a chunk it keeps, 8 MB.
+    FrameReader reader(
+        std::make_unique<PngWithLongChunk>(written(red, "png"), type.constData(), 200'000'000),
+        Fit::TopLeftPart, QSize(64, 64));
+    const QImage image = reader.read();
+    QCOMPARE(reader.failure(), Failure::None);
+    QCOMPARE(image.pixelColor(63, 63), QColor(Qt::red));
+    QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
 }
 
 QTEST_GUILESS_MAIN(DecodersTest)
