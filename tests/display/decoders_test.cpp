@@ -433,20 +433,19 @@ class PngWithLongChunk : public QIODevice
 {
 public:
     PngWithLongChunk(const QByteArray &png, const char *type, quint32 length)
-        : mLength(length)
-    {
-        constexpr qsizetype afterHeader = 8 + 8 + 13 + 4;
-        mHead = png.left(afterHeader);
-        mHead.resize(afterHeader + 4);
-        qToBigEndian(length, mHead.data() + afterHeader);
-        mHead.append(type, 4);
+        : mHead(png.left(afterHeader) + bigEndian(length) + QByteArray(type, 4))
+        , mLength(length)
         // The CRC is left wrong: an ancillary chunk's is only warned of.
-        mTail = QByteArray(4, '\0') + png.mid(afterHeader);
+        , mTail(QByteArray(4, '\0') + png.mid(afterHeader))
+    {
         // Unbuffered, so that readData() reads at pos().
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
-    qint64 size() const override { return mHead.size() + qint64(mLength) + mTail.size(); }
+    [[nodiscard]] qint64 size() const override
+    {
+        return mHead.size() + qint64(mLength) + mTail.size();
+    }
 
 protected:
     qint64 readData(char *data, qint64 length) override
@@ -474,6 +473,15 @@ protected:
     qint64 writeData(const char * /*data*/, qint64 /*length*/) override { return -1; }
 
 private:
+    static constexpr qsizetype afterHeader = 8 + 8 + 13 + 4;
+
+    static QByteArray bigEndian(quint32 value)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    }
+
     QByteArray mHead;
     quint32 mLength;
     QByteArray mTail;
