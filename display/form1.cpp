@@ -142,9 +142,10 @@ PictureDecode Form1::startDecodeAhead(const QString &settingsFile)
     const std::optional<QSize> screen = platform::screenSizeBeforeApplication();
     if (!screen)
         return {};
-    QString path = settings::readSettingsFile(settingsFile).picturePath;
-    std::future<Picture> picture = startPictureDecode(path, *screen);
-    return { std::move(path), *screen, std::move(picture) };
+    PictureDecode ahead { settings::readSettingsFile(settingsFile).picturePath, *screen, {}, {} };
+    ahead.picture
+        = startPictureDecode(ahead.path, ahead.visible, ahead.applicationUp.get_future().share());
+    return ahead;
 }
 
 void Form1::loadAndShow(PictureDecode ahead)
@@ -183,6 +184,8 @@ void Form1::showModal()
 
 void Form1::Form_Load(PictureDecode ahead)
 {
+    // The application is up: a decode started ahead may use Qt's readers now.
+    ahead.applicationUp.set_value();
     mLoaded = std::chrono::steady_clock::now();
     mPictureWait = PictureWait(mLoaded);
     if (mTimer1)

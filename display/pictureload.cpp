@@ -13,14 +13,16 @@ namespace display {
 
 namespace {
 
-void decodePicture(const QString &path, QSize visible, std::promise<Picture> &result)
+void decodePicture(const QString &path, QSize visible,
+    const std::shared_future<void> &applicationUp, std::promise<Picture> &result)
 {
     auto file = std::make_unique<PictureFile>(path);
     if (!file->openRegular()) {
         result.set_value({});
         return;
     }
-    FrameReader reader(std::move(file), FrameReader::Fit::TopLeftPart, visible);
+    FrameReader reader(
+        std::move(file), FrameReader::Fit::TopLeftPart, visible, pictureBudget, applicationUp);
     Picture first { reader.read(), reader.delay(), nullptr };
     if (!reader.isAnimated()) {
         result.set_value(std::move(first));
@@ -39,12 +41,15 @@ void decodePicture(const QString &path, QSize visible, std::promise<Picture> &re
 
 } // namespace
 
-std::future<Picture> startPictureDecode(const QString &path, QSize visible)
+std::future<Picture> startPictureDecode(
+    const QString &path, QSize visible, std::shared_future<void> applicationUp)
 {
     auto promise = std::make_shared<std::promise<Picture>>();
     std::future<Picture> result = promise->get_future();
     try {
-        std::thread([promise, path, visible] { decodePicture(path, visible, *promise); }).detach();
+        std::thread([promise, path, visible, applicationUp = std::move(applicationUp)] {
+            decodePicture(path, visible, applicationUp, *promise);
+        }).detach();
     } catch (const std::system_error &) {
         // No thread to be had: the screen shows without its picture.
         promise->set_value({});

@@ -32,8 +32,10 @@ struct Picture
 // frames or the frames end. A picture whose decode would take more than the picture memory
 // budget has no image. The thread is detached and owns all it uses: the caller may stop
 // waiting and drop the future at any time, and a decode that never ends (a hung mount) holds
-// nothing of the caller's.
-[[nodiscard]] std::future<Picture> startPictureDecode(const QString &path, QSize visible);
+// nothing of the caller's. Qt's own readers, for what the decoders here do not read, need the
+// QGuiApplication: where applicationUp is given, they wait until it is ready.
+[[nodiscard]] std::future<Picture> startPictureDecode(
+    const QString &path, QSize visible, std::shared_future<void> applicationUp = {});
 
 // A decode started ahead of the window that shows it: the picture at path, cut to visible.
 struct PictureDecode
@@ -41,6 +43,9 @@ struct PictureDecode
     QString path;
     QSize visible;
     std::future<Picture> picture; // invalid when none was started
+    // Set once the QGuiApplication exists (or dropped): the decode waits for it, if it comes to
+    // need Qt's readers.
+    std::promise<void> applicationUp;
 };
 
 } // namespace display

@@ -37,11 +37,13 @@ Region regionOf(FrameReader::Fit fit, QSize size, const Decoder::Header &header)
 
 } // namespace
 
-FrameReader::FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget)
+FrameReader::FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget,
+    std::shared_future<void> applicationUp)
     : mDevice(std::move(device))
     , mFit(fit)
     , mSize(size)
     , mBudget(budget)
+    , mApplicationUp(std::move(applicationUp))
 {
     start();
     if (mReader) {
@@ -72,6 +74,10 @@ void FrameReader::start()
         return;
     if (!mDevice->seek(0))
         return;
+    // Qt's plugin loader reads the application's library paths, which its constructor is
+    // setting up: used while the application starts, it crashed.
+    if (mApplicationUp.valid())
+        mApplicationUp.wait();
     mReader = std::make_unique<QImageReader>(mDevice.get());
     mReader->setDecideFormatFromContent(true);
     mReader->setAutoTransform(true);

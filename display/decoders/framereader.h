@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <chrono>
+#include <future>
 #include <memory>
 
 class QImageReader;
@@ -32,9 +33,10 @@ public:
 
     // Reads from device, which must be open and able to seek: each play starts over from the
     // device's start. The format is told by the content. No frame's decode takes more memory
-    // than budget.
-    FrameReader(
-        std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget = pictureBudget);
+    // than budget. Qt's reader needs the QGuiApplication: where applicationUp is given, it is
+    // not used before that is ready (a reader started while Qt starts waits there).
+    FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size,
+        qint64 budget = pictureBudget, std::shared_future<void> applicationUp = {});
     ~FrameReader();
     FrameReader(const FrameReader &) = delete;
     FrameReader &operator=(const FrameReader &) = delete;
@@ -65,6 +67,7 @@ private:
     Fit mFit;
     QSize mSize;
     qint64 mBudget;
+    std::shared_future<void> mApplicationUp;
     std::unique_ptr<Decoder> mDecoder;
     // Qt's reader, for the formats that no decoder here reads. Its clip and scaled size are of
     // the picture as stored, set once, since asking a GIF reader for its size scans the file.

@@ -752,7 +752,7 @@ void Form1Test::shouldTakeOverADecodeStartedAheadOnlyOfItsOwnPicture()
 
     Form1 form(Form1::Banner::Without, settingsFile());
     QSignalSpy shown(&form, &Form1::firstFrameShown);
-    form.loadAndShow({ aheadPath, window - aheadShort, decoded.get_future() });
+    form.loadAndShow({ aheadPath, window - aheadShort, decoded.get_future(), {} });
     QVERIFY(shown.count() > 0 || shown.wait(5000));
     QCOMPARE(form.renderFrame().pixelColor(10, 10), QColor(takenOver ? Qt::red : Qt::blue));
 }

@@ -82,6 +82,8 @@ private slots:
     void shouldDecodeThePartShownAsQtDoes();
     void shouldFeedTheFramesOfAnAnimatedPictureOnly_data();
     void shouldFeedTheFramesOfAnAnimatedPictureOnly();
+    void shouldUseQtsReadersOnlyOnceTheApplicationIsUp_data();
+    void shouldUseQtsReadersOnlyOnceTheApplicationIsUp();
 };
 
 void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -174,6 +176,38 @@ void PictureLoadTest::shouldFeedTheFramesOfAnAnimatedPictureOnly()
     QCOMPARE(next.image.size(), QSize(20, 10));
     QCOMPARE(next.image.pixelColor(0, 0), QColor(Qt::green));
     QCOMPARE(next.delay, std::chrono::milliseconds(100));
+}
+
+void PictureLoadTest::shouldUseQtsReadersOnlyOnceTheApplicationIsUp_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("readByQt");
+
+    const QByteArray photo = jpeg(testpictures::photo(QSize(30, 20)));
+    QTest::newRow("JPEG, decoded here") << photo << false;
+    QTest::newRow("PPM, which only Qt reads")
+        << testpictures::encoded(testpictures::quarters(QSize(30, 20)), "PPM") << true;
+    QTest::newRow("JPEG cut inside its header, which Qt tries then") << photo.left(200) << true;
+}
+
+void PictureLoadTest::shouldUseQtsReadersOnlyOnceTheApplicationIsUp()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, readByQt);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::promise<void> applicationUp;
+    std::future<display::Picture> picture
+        = display::startPictureDecode(testpictures::writePicture(dir, u"picture"_s, bytes),
+            QSize(20, 10), applicationUp.get_future().share());
+    // Qt's reader takes a millisecond or two here: the wait can only end early where it does
+    // not wait for the application.
+    const auto before = readByQt ? std::chrono::milliseconds(300) : std::chrono::seconds(10);
+    QCOMPARE(picture.wait_for(before) == std::future_status::ready, !readByQt);
+    applicationUp.set_value();
+    QCOMPARE(picture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    QVERIFY(picture.get().image == testpictures::shownByQt(bytes, QSize(20, 10)));
 }
 
 QTEST_GUILESS_MAIN(PictureLoadTest)
