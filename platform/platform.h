@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The only code that knows the operating system. A port to another system replaces
-// platform_linux.cpp and the few constants here; nothing else changes.
+// The only code that knows the operating system, and its one contract. Each concern below has a
+// file of its own: those named *_linux.cpp are Linux's, picked in CMakeLists.txt, and a port to
+// another system writes its own for each of them (and the few constants here); the files without
+// a system in their name hold for every system. Nothing outside this folder changes.
 #pragma once
 
 #include <QByteArray>
@@ -109,10 +111,28 @@ struct FolderEntries
 [[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
     const std::function<bool(QStringView name)> &keepFile);
 
-// A short Japanese text that names path and says what went wrong, for the error number error
-// (errno here; ETIMEDOUT also for a file system that did not answer in time); the system's
-// own words for numbers the program has no text of its own for.
-[[nodiscard]] QString errorText(int error, const QString &path);
+// What an error number of a file operation means, for the windows to say in their own words.
+enum class FileErrorKind {
+    Other,
+    NotFound,
+    NotAllowed,
+    DiskFull,
+    OverQuota,
+    ReadOnly,
+    TooLarge, // over the size limit for one file
+    InputOutput,
+    NotAFolder,
+    IsAFolder,
+    NoMedium,
+    NotAnswering, // a file system that did not answer in time, or a share gone away
+};
+
+// The kind of the error number error (errno here; ETIMEDOUT also for a file system that did not
+// answer in time).
+[[nodiscard]] FileErrorKind fileErrorKind(int error);
+
+// The system's own words for the error number error, in the user's language where it has them.
+[[nodiscard]] QString systemErrorWords(int error);
 
 struct Volume
 {
@@ -122,7 +142,7 @@ struct Volume
     friend bool operator==(const Volume &, const Volume &) = default;
 };
 
-// The volumes a file manager shows as places (the rule is in mounttable.h), the root first.
+// The volumes a file manager shows as places (the rule is in mounttable_linux.h), the root first.
 // Reads only the kernel's mount table, never a file system, so no mount can hold it up.
 [[nodiscard]] QList<Volume> mountedVolumes();
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "folderlist.h"
 
-#include "chooserlogic.h"
+#include "errortext.h"
+#include "folderpaths.h"
 #include "platform.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ void FolderList::failed(int error)
     unsetCursor();
     // The handler may open another folder, with a handler of its own.
     if (const auto onFailure = std::exchange(mOnFailure, nullptr))
-        onFailure(platform::errorText(error, mOpening));
+        onFailure(errorText(error, mOpening));
 }
 
 void FolderList::showFolder(const QStringList &subfolders)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "foldercontents.h"
+#include "folderreader.h"
+#include "namepatterns.h"
 
 #include <QString>
 #include <QTimer>

@@ -2,6 +2,7 @@
 #include "decodegate.h"
 #include "displaylabel.h"
 #include "drivelist.h"
+#include "errortext.h"
 #include "filelist.h"
 #include "folderlist.h"
 #include "form1.h"
@@ -716,7 +717,7 @@ private slots:
         commitText(dialog.text1(), u"消えては困る"_s);
         const int error = settings::writeSettingsFile(program.settingsFile(), {}).error;
         QVERIFY(error != 0);
-        const QString expectedReason = platform::errorText(error, program.settingsFile());
+        const QString expectedReason = setup::errorText(error, program.settingsFile());
 
         BoxAnswerer answerer;
         if (button)
@@ -884,7 +885,7 @@ private slots:
             QVERIFY(!box.text.isEmpty());
         }
         if (boxes > 0)
-            QCOMPARE(answerer.seen.first().text, platform::errorText(ENOENT, tree.volumeGone));
+            QCOMPARE(answerer.seen.first().text, setup::errorText(ENOENT, tree.volumeGone));
         QTRY_COMPARE(drive1->drive(), base + driveAfter);
         QTRY_COMPARE(dialog.dir1()->path(), base + folderAfter);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);

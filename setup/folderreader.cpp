@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "foldercontents.h"
+#include "folderreader.h"
 
+#include "caselesssort.h"
 #include "platform.h"
 
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "chooserlogic.h"
+#include "namepatterns.h"
 
 #include <QObject>
 #include <QString>

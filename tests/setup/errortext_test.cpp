@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform.h"
+#include "errortext.h"
 
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -46,13 +47,13 @@ private slots:
     {
         QFETCH(int, error);
         QFETCH(QString, text);
-        QCOMPARE(platform::errorText(error, u"/media/me/USB STICK"_s), text);
+        QCOMPARE(setup::errorText(error, u"/media/me/USB STICK"_s), text);
     }
 
     // For the rest, the system's words, still naming the place.
     void otherNumbersInTheSystemsWords()
     {
-        const QString text = platform::errorText(ELOOP, u"/a/b"_s);
+        const QString text = setup::errorText(ELOOP, u"/a/b"_s);
         QVERIFY2(text.startsWith(u"「/a/b」: "_s), qPrintable(text));
         QCOMPARE(text.mid(8), QString::fromLocal8Bit(std::strerror(ELOOP)));
     }
