@@ -35,6 +35,8 @@ FileErrorKind fileErrorKind(int error)
     case EHOSTDOWN:
     case EHOSTUNREACH:
         return FileErrorKind::NotAnswering;
+    case ECANCELED:
+        return FileErrorKind::CutShort;
     default:
         return FileErrorKind::Other;
     }

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 
-#include <QFile>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +21,7 @@ constexpr char openedRecord = 'o';
 constexpr char folderRecord = 'd';
 constexpr char fileRecord = 'f';
 constexpr char errorRecord = 'e';
+constexpr char endRecord = 'z'; // the list is whole
 
 // Runs in a child process: lists the folder at path into out and ends. It uses nothing but
 // system calls (and opendir's malloc, which glibc keeps usable after fork).
@@ -86,20 +86,25 @@ constexpr char errorRecord = 'e';
         else if (type == DT_REG)
             put(fileRecord, entry->d_name);
     }
+    put(endRecord, "");
     flush();
     ::_exit(0);
 }
 
 } // namespace
 
-FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
+FolderEntries readFolder(const QString &path, const std::function<void()> &answered,
     const std::function<bool(QStringView name)> &keepFile)
 {
     // The folder is read in a child process: a thread stuck in a file system that never
     // answers can be neither killed nor left behind (the process could not end), a child
     // process can. This thread only waits on a pipe, which never holds the process up.
     FolderEntries entries;
-    const QByteArray name = QFile::encodeName(path);
+    const std::optional<QByteArray> name = fileSystemName(path);
+    if (!name) {
+        entries.error = ENOENT;
+        return entries;
+    }
     int pipe[2] = { -1, -1 };
     if (::pipe2(pipe, O_CLOEXEC) != 0) {
         entries.error = errno;
@@ -113,7 +118,7 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &opene
         if (pipe[1] != out && ::dup2(pipe[1], out) != out)
             ::_exit(0);
         ::close_range(out + 1, ~0U, 0);
-        listFolderInto(name.constData(), out);
+        listFolderInto(name->constData(), out);
     }
     ::close(pipe[1]);
     if (child < 0) {
@@ -125,6 +130,8 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &opene
     QByteArray pending;
     char chunk[64 * 1024];
     bool full = false;
+    bool whole = false;
+    bool open = false;
     while (!full) {
         const ssize_t got = ::read(pipe[0], chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
@@ -138,13 +145,16 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &opene
             const QByteArrayView text = record.sliced(1);
             switch (record.front()) {
             case openedRecord:
-                opened();
+                open = true;
+                break;
+            case endRecord:
+                whole = true;
                 break;
             case folderRecord:
-                entries.folders.append(QFile::decodeName(text.toByteArray()));
+                entries.folders.append(decodeFileName(text));
                 break;
             case fileRecord: {
-                QString file = QFile::decodeName(text.toByteArray());
+                QString file = decodeFileName(text);
                 if (keepFile(file))
                     entries.files.append(std::move(file));
                 break;
@@ -159,11 +169,26 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &opene
             }
         }
         pending.remove(0, start);
+        // Every chunk after the open is the file system answering.
+        if (open)
+            answered();
     }
     // Closing the pipe ends a child still listing. Waiting for one stuck in the kernel keeps
     // only this thread, in a wait the end of the process cuts short.
     ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
+    int status = 0;
+    pid_t waited = 0;
+    do
+        waited = ::waitpid(child, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    // A child killed or failing midway sent part of the list: that is no list at all.
+    const bool ended = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (entries.error == 0 && !full && !(whole && ended))
+        entries.error = ECANCELED;
+    if (entries.error != 0) {
+        entries.folders.clear();
+        entries.files.clear();
+    }
     return entries;
 }
 

@@ -51,9 +51,18 @@ void stayOffAbsentSessionBus();
 [[nodiscard]] QString decodeLocal8Prefix(QByteArrayView bytes);
 [[nodiscard]] QByteArray encodeLocal8(const QString &text);
 
-// The name the system's calls take for path; none for an empty path or one that holds a NUL,
-// which names no file (the system would read the name only up to the NUL). Every path opened
-// through this layer goes through here.
+// A file name as the system gives it, as text. A name that is not valid text in the system's
+// encoding (UTF-8 here) keeps its bytes: each byte outside a valid character becomes a stand-in
+// that shows as U+FFFD and that valid text never holds, and encodeFileName gives the bytes back.
+[[nodiscard]] QString decodeFileName(QByteArrayView bytes);
+[[nodiscard]] QByteArray encodeFileName(QStringView name);
+// Whether name holds such a stand-in: it names a file only to this layer, and written as text
+// it would name another.
+[[nodiscard]] bool holdsStrayBytes(QStringView name);
+
+// The name the system's calls take for path (see encodeFileName); none for an empty path or one
+// that holds a NUL, which names no file (the system would read the name only up to the NUL). Every
+// path opened through this layer goes through here.
 [[nodiscard]] std::optional<QByteArray> fileSystemName(const QString &path);
 
 // Keeps Qt's messages (a picture refused or broken, a missing runtime folder) off standard error
@@ -101,14 +110,16 @@ struct FolderEntries
 };
 
 // Reads the folder at path in one pass: its subfolders and the regular files for which keepFile
-// says yes, symbolic links followed; opened runs once the folder is open, before its entries are
-// read. Names starting with "." are hidden and left out, as are FIFOs, devices, sockets and broken
-// links. The entry's type is taken from the folder where the file system gives it; only links and
-// entries of unknown type cost a stat. At most maxFolderNames names are kept. Blocks as long as
-// the file system does (a network share gone away blocks for good), so call it off the window's
-// thread; the folder is read in a child process, so a call that never returns still lets the
-// process end.
-[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
+// says yes, symbolic links followed; answered runs once the folder is open, before its entries
+// are read, and again each time more of them come. Names starting with "." are hidden and left
+// out, as are FIFOs, devices, sockets and broken links; names are decoded by decodeFileName. The
+// entry's type is taken from the folder where the file system gives it; only links and entries
+// of unknown type cost a stat. At most maxFolderNames names are kept. A read that breaks off
+// before the folder's end (its child killed or failing) gives ECANCELED and no names: never a
+// part of the list as if it were the whole. Blocks as long as the file system does (a network
+// share gone away blocks for good), so call it off the window's thread; the folder is read in a
+// child process, so a call that never returns still lets the process end.
+[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &answered,
     const std::function<bool(QStringView name)> &keepFile);
 
 // What an error number of a file operation means, for the windows to say in their own words.
@@ -125,6 +136,7 @@ enum class FileErrorKind {
     IsAFolder,
     NoMedium,
     NotAnswering, // a file system that did not answer in time, or a share gone away
+    CutShort, // a read that broke off before its end
 };
 
 // The kind of the error number error (errno here; ETIMEDOUT also for a file system that did not

@@ -42,6 +42,9 @@ QString errorText(int error, const QString &path)
     case platform::FileErrorKind::NotAnswering:
         text = "「%1」が応答しません。";
         break;
+    case platform::FileErrorKind::CutShort:
+        text = "「%1」を最後まで読み取れませんでした。";
+        break;
     case platform::FileErrorKind::Other:
         return QStringLiteral("「%1」: %2").arg(path, platform::systemErrorWords(error));
     }

@@ -37,7 +37,8 @@ FolderList::FolderList(QStringView filePatterns, QWidget *parent)
         mReader.abandon();
         failed(int(std::errc::timed_out));
     });
-    connect(&mReader, &FolderReader::answered, &mDeadline, &QTimer::stop);
+    // A big folder on a slow disk may take longer than the deadline to read, answering all along.
+    connect(&mReader, &FolderReader::answered, &mDeadline, qOverload<>(&QTimer::start));
     connect(&mReader, &FolderReader::finished, this, &FolderList::opened);
     // A folder that cannot be opened just stays closed; the chooser shows no message here.
     connect(this, &QTreeWidget::itemActivated, this,

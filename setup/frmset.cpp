@@ -272,6 +272,13 @@ void FrmSet::File1_Click()
             QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path);
         return;
     }
+    // The settings file holds text: saved, a name that is not would name another file.
+    if (platform::holdsStrayBytes(path)) {
+        showError(
+            QStringLiteral("パスに文字として読めない部分があるため、このファイルは選べません。\n")
+            + path);
+        return;
+    }
     mLabel1->setText(path);
     mImage1->loadPicture(path);
 }
