@@ -1,8 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The only code that knows the operating system, and its one contract. Each concern below has a
-// file of its own: those named *_linux.cpp are Linux's, picked in CMakeLists.txt, and a port to
-// another system writes its own for each of them (and the few constants here); the files without
-// a system in their name hold for every system. Nothing outside this folder changes.
+// The only code that knows the operating system, and its one contract: the rest of the program
+// includes this header alone. Linux's side lies in the files named *_linux.cpp, one concern each,
+// picked in CMakeLists.txt; a port writes its own for each concern (and the few constants here)
+// and picks them there, and nothing outside this folder changes:
+//   process_linux.cpp          the program folder, and the ways the process ends
+//   sessionbus_linux.cpp       staying off a session bus that is not there
+//   textencoding_linux.cpp     text and file names from and to the system's encoding
+//   files_linux.cpp            opening regular files, skipping holes
+//   replacefile_linux.cpp      the atomic replace, and the names the system's calls take
+//   errors_linux.cpp           what an error number means, and the system's words for it
+//   folderlister_linux.cpp     reading a folder in a child process
+//   volumes_linux.cpp          the volumes, from the kernel's mount table (mounttable_linux.cpp)
+//   windowsystem_linux.cpp     X11 and Wayland: the screen, the windows' properties
+//   fonts_linux.cpp            fontconfig, and the faces that stand in for the design's fonts
+// messagehold.cpp, which holds Qt's messages back, is the same on every system.
 #pragma once
 
 #include <QByteArray>
