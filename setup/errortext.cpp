@@ -51,4 +51,15 @@ QString errorText(int error, const QString &path)
     return QString::fromUtf8(text).arg(path);
 }
 
+QString pathRefusalText(const QString &path)
+{
+    if (path.contains(u'\r') || path.contains(u'\n'))
+        return QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path;
+    if (platform::holdsStrayBytes(path))
+        return QStringLiteral(
+                   "パスに文字として読めない部分があるため、このファイルは選べません。\n")
+            + path;
+    return {};
+}
+
 } // namespace setup

@@ -266,17 +266,8 @@ void FrmSet::Dir1_Change()
 void FrmSet::File1_Click()
 {
     const QString path = joinFolderAndName(mFile1->folder(), mFile1->fileName());
-    // The settings file holds the path on one line; saved, a line break would cut it.
-    if (path.contains(u'\r') || path.contains(u'\n')) {
-        showError(
-            QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path);
-        return;
-    }
-    // The settings file holds text: saved, a name that is not would name another file.
-    if (platform::holdsStrayBytes(path)) {
-        showError(
-            QStringLiteral("パスに文字として読めない部分があるため、このファイルは選べません。\n")
-            + path);
+    if (const QString refused = pathRefusalText(path); !refused.isEmpty()) {
+        showError(refused);
         return;
     }
     mLabel1->setText(path);

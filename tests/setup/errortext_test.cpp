@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "errortext.h"
+#include "platform.h"
 
 #include <QTest>
 
@@ -56,6 +57,29 @@ private slots:
         const QString text = setup::errorText(ELOOP, u"/a/b"_s);
         QVERIFY2(text.startsWith(u"「/a/b」: "_s), qPrintable(text));
         QCOMPARE(text.mid(8), QString::fromLocal8Bit(std::strerror(ELOOP)));
+    }
+
+    void refusesPathsTheSettingsFileCannotHold_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("why");
+
+        const QString lineBreak = u"パスに改行が含まれているため、このファイルは選べません。\n"_s;
+        const QString notText
+            = u"パスに文字として読めない部分があるため、このファイルは選べません。\n"_s;
+        QTest::newRow("CR") << u"/a\rb.bmp"_s << lineBreak;
+        QTest::newRow("LF") << u"/a\nb.bmp"_s << lineBreak;
+        const QString stray = platform::decodeFileName("/caf\xe9.bmp");
+        QTest::newRow("not valid text") << stray << notText;
+        QTest::newRow("U+FFFD itself") << u"/\uFFFD.bmp"_s << QString();
+        QTest::newRow("Japanese") << u"/写真/猫.jpg"_s << QString();
+    }
+
+    void refusesPathsTheSettingsFileCannotHold()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        QCOMPARE(setup::pathRefusalText(path), why.isEmpty() ? why : why + path);
     }
 };
 
