@@ -42,6 +42,8 @@ private slots:
         QTest::newRow("not answering") << ETIMEDOUT << u"「/media/me/USB STICK」が応答しません。"_s;
         QTest::newRow("a share gone away")
             << ENOTCONN << u"「/media/me/USB STICK」が応答しません。"_s;
+        QTest::newRow("a read cut short")
+            << ECANCELED << u"「/media/me/USB STICK」を最後まで読み取れませんでした。"_s;
     }
 
     void namesThePlaceAndSaysWhy()
