@@ -577,6 +577,8 @@ private slots:
     void shouldRefuseToStretchARowOfTwoBillionPixels();
     void shouldPassOverALongChunkItDoesNotShow_data();
     void shouldPassOverALongChunkItDoesNotShow();
+    void shouldDisposeOfAGifFrameInItsOwnArea_data();
+    void shouldDisposeOfAGifFrameInItsOwnArea();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -956,6 +958,34 @@ void DecodersTest::shouldPassOverALongChunkItDoesNotShow()
     QCOMPARE(reader.failure(), Failure::None);
     QCOMPARE(image.pixelColor(63, 63), QColor(Qt::red));
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldDisposeOfAGifFrameInItsOwnArea_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QColor>("leftAbove"); // where the first frame lay
+
+    QTest::newRow("cleared") << true << QColor(Qt::transparent);
+    QTest::newRow("left in place") << false << QColor(Qt::red);
+}
+
+void DecodersTest::shouldDisposeOfAGifFrameInItsOwnArea()
+{
+    QFETCH(bool, cleared);
+    QFETCH(QColor, leftAbove);
+
+    // A red top-left quarter, then a blue bottom-right one: clearing the second's area instead
+    // of the first's would leave both.
+    const QSize size(40, 30);
+    const QByteArray gif = testpictures::animatedGif(size,
+        { { Qt::red, 10, QRect(0, 0, 20, 15), cleared }, { Qt::blue, 10, QRect(20, 15, 20, 15) } },
+        std::nullopt);
+    FrameReader reader(deviceOf(gif), Fit::TopLeftPart, size);
+    QCOMPARE(reader.read().pixelColor(5, 5), QColor(Qt::red));
+    const QImage second = reader.read();
+    QCOMPARE(second.pixelColor(5, 5), leftAbove);
+    QCOMPARE(second.pixelColor(30, 25), QColor(Qt::blue));
+    QCOMPARE(second.pixelColor(30, 5), QColor(Qt::transparent));
 }
 
 QTEST_GUILESS_MAIN(DecodersTest)
