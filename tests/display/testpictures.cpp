@@ -11,8 +11,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio> // jpeglib.h uses FILE without declaring it
+#include <cstdlib>
 #include <map>
 #include <utility>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace testpictures {
 
@@ -187,6 +192,41 @@ QByteArray orientedJpeg(const QImage &stored, int orientation, QSysInfo::Endian 
     const int jfifEnd = 4 + (quint8(jpeg[4]) << 8 | quint8(jpeg[5]));
     jpeg.insert(jpeg.startsWith("\xff\xd8\xff\xe0") ? jfifEnd : 2, segment);
     return jpeg;
+}
+
+QByteArray inkJpeg(const QImage &inks, Inks kind)
+{
+    Q_ASSERT(inks.format() == QImage::Format_RGBA8888);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr error {};
+    info.err = jpeg_std_error(&error);
+    jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(info));
+    unsigned char *data = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &data, &length);
+    info.image_width = JDIMENSION(inks.width());
+    info.image_height = JDIMENSION(inks.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    if (kind == Inks::Ycck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    info.write_Adobe_marker = kind == Inks::PlainCmyk ? FALSE : TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(inks.width()) * 4);
+    for (int y = 0; y < inks.height(); ++y) {
+        const uchar *line = inks.constScanLine(y);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = JSAMPLE(kind == Inks::PlainCmyk ? line[i] : 255 - line[i]);
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(length));
+    jpeg_destroy_compress(&info);
+    std::free(data);
+    return bytes;
 }
 
 QByteArray animatedGif(

@@ -51,6 +51,14 @@ QString writePicture(const QTemporaryDir &folder, const QString &name, const QBy
 [[nodiscard]] QByteArray orientedJpeg(
     const QImage &stored, int orientation, QSysInfo::Endian byteOrder = QSysInfo::BigEndian);
 
+// How a JPEG holds four inks: CMYK inverted (255 for no ink) with Adobe's marker, as Adobe's
+// programs write it; plain CMYK (0 for no ink) without the marker; or YCCK, inverted, with it.
+enum class Inks { AdobeCmyk, PlainCmyk, Ycck };
+
+// A JPEG at quality 100 of the inks, Format_RGBA8888 whose four bytes a pixel are cyan, magenta,
+// yellow and black, 0 for none. Qt cannot write one, so libjpeg does.
+[[nodiscard]] QByteArray inkJpeg(const QImage &inks, Inks kind);
+
 struct GifFrame
 {
     QColor colour; // of the whole frame
