@@ -159,7 +159,7 @@ bool BmpDecoder::readHeader()
         mChannels = { Channel::of(0xff0000), Channel::of(0xff00), Channel::of(0xff), Channel {} };
     }
 
-    // The pixels' offset, unless it points into the headers.
+    // Where the file header says the pixels start.
     const qint64 offset = mStart + u32(start, 10);
     mPalette.fill(qRgb(0, 0, 0));
     if (mBits <= 8) {
@@ -183,6 +183,7 @@ bool BmpDecoder::readHeader()
         }
         tableAt += count * entrySize;
     }
+    // Unless that is inside the headers.
     mData = offset >= tableAt ? offset : tableAt;
     return true;
 }

@@ -23,9 +23,9 @@ namespace display {
 namespace {
 
 // Decodes straight into QImage::Format_RGB32 (CMYK into the same four bytes a pixel, turned into
-// RGB row by row). A part of the picture is cropped by libjpeg and
-// decoding stops after its last row, rows above it passed without being drawn; a whole picture
-// at a small size is scaled down by libjpeg as it decodes.
+// RGB row by row). A part of the picture is cropped by libjpeg and decoding stops after its last
+// row, rows above it passed without being drawn; a whole picture at a small size is scaled down
+// by libjpeg as it decodes.
 class JpegDecoder final : public Decoder
 {
 public:
