@@ -458,7 +458,11 @@ display::Decoded decodedWhole(const QByteArray &bytes)
         { QRect(QPoint(0, 0), decoder->header().size), 1 }, display::pictureBudget);
 }
 
-// What this process wrote on its standard error, by any means, while work ran.
+// Qt's messages while printedWhile() runs, which the test's own handler would put in the log.
+QByteArray qtMessages;
+
+// What this process wrote on its standard error, by any means, and what it sent through Qt's
+// messages, while work ran.
 QByteArray printedWhile(const std::function<void()> &work)
 {
     std::fflush(stderr);
@@ -466,7 +470,13 @@ QByteArray printedWhile(const std::function<void()> &work)
     const int saved = dup(STDERR_FILENO);
     if (!captured || saved < 0 || dup2(fileno(captured), STDERR_FILENO) < 0)
         qFatal("cannot capture the standard error");
+    qtMessages.clear();
+    const QtMessageHandler testLog = qInstallMessageHandler(
+        [](QtMsgType /*type*/, const QMessageLogContext & /*context*/, const QString &message) {
+            qtMessages += message.toUtf8() + '\n';
+        });
     work();
+    qInstallMessageHandler(testLog);
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
     close(saved);
@@ -474,7 +484,7 @@ QByteArray printedWhile(const std::function<void()> &work)
     if (!file.open(captured, QIODevice::ReadOnly))
         qFatal("cannot read what was captured");
     file.seek(0);
-    const QByteArray printed = file.readAll();
+    const QByteArray printed = file.readAll() + qtMessages;
     file.close();
     std::fclose(captured);
     return printed;
