@@ -142,9 +142,9 @@ bool BmpDecoder::readHeader()
     if (bitFields) {
         QByteArray masks = info.mid(40);
         if (infoSize == 40) {
-            const int count = mCompression == Compression::AlphaBitFields ? 4 : 3;
-            masks = mDevice.read(4 * count);
-            tableAt += 4 * count;
+            const qint64 masksSize = mCompression == Compression::AlphaBitFields ? 16 : 12;
+            masks = mDevice.read(masksSize);
+            tableAt += masksSize;
         }
         if (masks.size() < 12)
             return false;

@@ -484,7 +484,7 @@ QByteArray printedWhile(const std::function<void()> &work)
     if (!file.open(captured, QIODevice::ReadOnly))
         qFatal("cannot read what was captured");
     file.seek(0);
-    const QByteArray printed = file.readAll() + qtMessages;
+    QByteArray printed = file.readAll() + qtMessages;
     file.close();
     std::fclose(captured);
     return printed;
@@ -524,7 +524,7 @@ QStringList suiteFiles(const QString &folder, const QString &pattern)
 QColor firstBmpColour(const QByteArray &bmp)
 {
     const auto *entry = reinterpret_cast<const uchar *>(bmp.constData()) + 14 + 40;
-    return QColor(entry[2], entry[1], entry[0]);
+    return { entry[2], entry[1], entry[0] };
 }
 
 // Where image and expected differ by more than tolerance in a channel, unless image shows
@@ -1226,7 +1226,7 @@ void DecodersTest::shouldTurnInksIntoColours()
     for (const Patch &patch : patches) {
         for (int y = patch.area.top(); y <= patch.area.bottom(); ++y) {
             for (int x = patch.area.left(); x <= patch.area.right(); ++x)
-                std::memcpy(inks.scanLine(y) + x * 4, patch.inks.data(), 4);
+                std::memcpy(inks.scanLine(y) + std::ptrdiff_t(x) * 4, patch.inks.data(), 4);
         }
     }
     const display::Decoded decoded = decodedWhole(testpictures::inkJpeg(inks, kind));
