@@ -734,8 +734,8 @@ private slots:
     void shouldReadAJpegWithBytesBeforeItsFirstMarker();
     void shouldShowEveryValidSuitePictureAsItsReference_data();
     void shouldShowEveryValidSuitePictureAsItsReference();
-    void shouldRefuseOrShowInPartEveryBrokenSuitePicture_data();
-    void shouldRefuseOrShowInPartEveryBrokenSuitePicture();
+    void shouldShowOrRefuseEveryOtherSuitePicture_data();
+    void shouldShowOrRefuseEveryOtherSuitePicture();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -1367,30 +1367,34 @@ void DecodersTest::shouldShowEveryValidSuitePictureAsItsReference()
     QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
-void DecodersTest::shouldRefuseOrShowInPartEveryBrokenSuitePicture_data()
+void DecodersTest::shouldShowOrRefuseEveryOtherSuitePicture_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("refused"); // or shown as far as it goes
+    QTest::addColumn<bool>("refused"); // or shown (as far as it goes)
 
-    // PngSuite's corrupt files: all refused but the one whose last data chunk has a wrong CRC,
-    // which is shown as decoded (as browsers show it), since only the rows shown are read.
+    // PngSuite's corrupt files: all refused but the one whose only data chunk has a wrong CRC,
+    // which shows as decoded, as browsers show it: the decode stops before that CRC.
     for (const QString &path : suiteFiles(QStringLiteral("pngsuite"), QStringLiteral("x*.png")))
         QTest::newRow(qPrintable(path)) << path << !path.endsWith(u"xcsn0g01.png");
-    // bmpsuite's bad files, and what it calls questionable that this decoder does not read:
-    // JPEG and PNG inside a BMP.
+    // bmpsuite's bad files: refused where the header makes no sense or asks for more memory
+    // than the budget; shown where the pixels break off, overrun the picture or index past the
+    // palette (those show black).
     const QStringList refused { QStringLiteral("badbitcount"), QStringLiteral("badheadersize"),
         QStringLiteral("badpalettesize"), QStringLiteral("badplanes"), QStringLiteral("badwidth"),
-        QStringLiteral("reallybig"), QStringLiteral("rletopdown"), QStringLiteral("rgb24jpeg"),
-        QStringLiteral("rgb24png") };
-    QStringList paths = suiteFiles(QStringLiteral("bmpsuite/b"), QStringLiteral("*.bmp"));
-    paths << QStringLiteral("bmpsuite/q/rgb24jpeg.bmp")
-          << QStringLiteral("bmpsuite/q/rgb24png.bmp");
-    for (const QString &path : paths)
+        QStringLiteral("reallybig"), QStringLiteral("rletopdown") };
+    for (const QString &path : suiteFiles(QStringLiteral("bmpsuite/b"), QStringLiteral("*.bmp")))
         QTest::newRow(qPrintable(path))
             << path << refused.contains(path.section(u'/', -1).section(u'.', 0, 0));
+    // Its questionable files without a picture to compare with: 2 bits a pixel (exact in its own
+    // fixture above) and 2-3-1 bit fields show; JPEG and PNG inside a BMP are refused.
+    for (const auto &[file, isRefused] : { std::pair("pal2", false), std::pair("rgb16-231", false),
+             std::pair("rgb24jpeg", true), std::pair("rgb24png", true) }) {
+        const QString path = QStringLiteral("bmpsuite/q/%1.bmp").arg(QLatin1StringView(file));
+        QTest::newRow(qPrintable(path)) << path << isRefused;
+    }
 }
 
-void DecodersTest::shouldRefuseOrShowInPartEveryBrokenSuitePicture()
+void DecodersTest::shouldShowOrRefuseEveryOtherSuitePicture()
 {
     QFETCH(QString, path);
     QFETCH(bool, refused);
@@ -1420,8 +1424,7 @@ void DecodersTest::shouldRefuseOrShowInPartEveryBrokenSuitePicture()
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
     for (const display::Decoded &decoded : shown) {
         QCOMPARE(decoded.image.isNull(), decoded.failure != Failure::None);
-        if (refused)
-            QVERIFY(decoded.image.isNull());
+        QCOMPARE(decoded.image.isNull(), refused);
     }
 }
 
