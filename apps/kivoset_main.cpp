@@ -13,6 +13,7 @@ int main()
 {
     platform::holdMessagesBack();
     platform::stayOffAbsentSessionBus();
+    platform::useSystemPluginsOnly();
     // Qt is handed the program's name alone, so it takes none of its own options either.
     static char name[] = "kivoset";
     static char *arguments[] = { name, nullptr };

@@ -41,6 +41,12 @@ inline constexpr int twipsPerPixel = 15;
 // about 3 s. Where a bus runs, nothing changes. Call first thing in main(), before Qt starts.
 void stayOffAbsentSessionBus();
 
+// Makes the system's plugin folder, and those the user names in QT_PLUGIN_PATH, the only places
+// Qt looks for plugins: never the program folder, which is writable by design, and where a plugin
+// would run as part of the program. (No qt.conf beside the programs is read either: they carry
+// their own, which Qt takes first.) Call in main() before the application object exists.
+void useSystemPluginsOnly();
+
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);
