@@ -94,6 +94,25 @@ struct FileError
 // one hidden ".NAME.new" beside it that the next save takes over.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
+// What a child process of answerInChild gave.
+struct ChildAnswer
+{
+    int error = 0; // 0 when the child answered; then bytes are what its work returned
+    QByteArray bytes;
+};
+
+// Runs work, which may read from a file system that never answers (a network share gone away),
+// in a child process of its own, and returns what work returned once the child has ended. work
+// runs in a copy of the process that has only the calling thread, so it must not wait for another
+// thread nor take a lock that one may hold (Qt's messages take one). When the child has not
+// answered within the time given, error is ETIMEDOUT and the child is left behind, holding
+// nothing of the program's: the program may end at any time, and the child ends with the thread
+// that started it or once it is done. Until it is done, another call for the same key (the file
+// work reads) fails at once with ETIMEDOUT, as the file would hold it too. error is the error
+// number when no child could be started.
+[[nodiscard]] ChildAnswer answerInChild(
+    const std::function<QByteArray()> &work, std::chrono::milliseconds within, const QString &key);
+
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.
 inline constexpr qsizetype maxFolderNames = 5'000'000;
 

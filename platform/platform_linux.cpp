@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 
+#include "childprocess.h"
 #include "mounttable.h"
 
 #include <QCoreApplication>
@@ -247,43 +248,13 @@ constexpr char errorRecord = 'e';
 FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
     const std::function<bool(QStringView name)> &keepFile)
 {
-    // The folder is read in a child process: a thread stuck in a file system that never
-    // answers can be neither killed nor left behind (the process could not end), a child
-    // process can. This thread only waits on a pipe, which never holds the process up.
+    // The folder is read in a child process (childprocess.h): this thread only waits on a pipe,
+    // which never holds the process up.
     FolderEntries entries;
     const QByteArray name = QFile::encodeName(path);
-    int pipe[2] = { -1, -1 };
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        entries.error = errno;
-        return entries;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only its own pipe stays open: a child stuck for good must not hold the pipe of
-        // another read, which would then never end.
-        constexpr int out = 3;
-        if (pipe[1] != out && ::dup2(pipe[1], out) != out)
-            ::_exit(0);
-        ::close_range(out + 1, ~0U, 0);
-        listFolderInto(name.constData(), out);
-    }
-    ::close(pipe[1]);
-    if (child < 0) {
-        entries.error = errno;
-        ::close(pipe[0]);
-        return entries;
-    }
-
     QByteArray pending;
-    char chunk[64 * 1024];
-    bool full = false;
-    while (!full) {
-        const ssize_t got = ::read(pipe[0], chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        pending.append(chunk, got);
+    const auto take = [&](QByteArrayView chunk) {
+        pending.append(chunk);
         qsizetype start = 0;
         for (qsizetype end; (end = pending.indexOf('\0', start)) >= 0; start = end + 1) {
             const QByteArrayView record(pending.constData() + start, end - start);
@@ -305,17 +276,16 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &opene
                 entries.error = text.toInt();
                 break;
             }
-            if (entries.folders.size() + entries.files.size() >= maxFolderNames) {
-                full = true;
-                break;
-            }
+            if (entries.folders.size() + entries.files.size() >= maxFolderNames)
+                return false;
         }
         pending.remove(0, start);
-    }
-    // Closing the pipe ends a child still listing. Waiting for one stuck in the kernel keeps
-    // only this thread, in a wait the end of the process cuts short.
-    ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
+        return true;
+    };
+    const int error
+        = readFromChild([&name](int out) { listFolderInto(name.constData(), out); }, take);
+    if (error != 0)
+        entries.error = error;
     return entries;
 }
 
