@@ -38,6 +38,7 @@ int main()
         &form, &display::Form1::firstFrameShown, &app,
         [] {
             QGuiApplication::setWindowIcon(icon::programIcon());
+            platform::keepAccessibilityOffStuckBus();
             QAccessible::setRootObject(qApp);
         },
         Qt::QueuedConnection);

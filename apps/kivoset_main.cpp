@@ -19,6 +19,7 @@ int main()
     static char *arguments[] = { name, nullptr };
     int count = 1;
     QApplication app(count, arguments);
+    platform::keepAccessibilityOffStuckBus();
 
     // The dialog is Japanese by design, so Qt's own texts (context menus, buttons) are too,
     // whatever the user's locale.

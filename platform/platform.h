@@ -47,6 +47,14 @@ void stayOffAbsentSessionBus();
 // their own, which Qt takes first.) Call in main() before the application object exists.
 void useSystemPluginsOnly();
 
+// Where the accessibility bus does not answer (its daemon stopped or hung), keeps Qt's
+// accessibility bridge from waiting on it, which it would do on the user-interface thread without
+// a limit: the program then runs without accessibility. Costs a connection to the bus where it
+// answers, and waits a second at most where it does not. Call once the application object exists,
+// before anything starts accessibility (a widget shown or changed, QGuiApplication::exec(),
+// QAccessible::setRootObject).
+void keepAccessibilityOffStuckBus();
+
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);
