@@ -78,10 +78,9 @@ std::optional<QByteArray> addressFromLauncher()
     return address.arguments().value(0).toString().toUtf8();
 }
 
-// Whether the bus at address answers the first line of a new connection within the deadline.
-// An address this cannot reach (another transport than a local socket) counts as answering:
-// Qt is left to it.
-bool answers(const QByteArray &address)
+} // namespace
+
+bool busAnswers(const QByteArray &address, std::chrono::milliseconds within)
 {
     sockaddr_un socketAddress {};
     socketAddress.sun_family = AF_UNIX;
@@ -111,20 +110,18 @@ bool answers(const QByteArray &address)
         pollfd ready { connection, POLLIN, 0 };
         answered = ::send(connection, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL)
                 == hello.size()
-            && ::poll(&ready, 1, int(busAnswerDeadline.count())) > 0;
+            && ::poll(&ready, 1, int(within.count())) > 0;
     }
     ::close(connection);
     return answered;
 }
-
-} // namespace
 
 void keepAccessibilityOffStuckBus()
 {
     std::optional<QByteArray> address = addressOnRootWindow();
     if (!address)
         address = addressFromLauncher();
-    if (!address || answers(*address))
+    if (!address || busAnswers(*address, busAnswerDeadline))
         return;
     // Qt's bridge connects under this name, and takes a connection of that name that exists
     // already: one that has failed leaves the program without accessibility, never waiting. A

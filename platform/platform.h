@@ -55,6 +55,11 @@ void useSystemPluginsOnly();
 // QAccessible::setRootObject).
 void keepAccessibilityOffStuckBus();
 
+// Whether the D-Bus bus at address answers the first line of a new connection within the time
+// given. A bus that refuses the connection, or one at an address other than a local socket's
+// (unix:path=, unix:abstract=), counts as answering: a connection to it would not wait.
+[[nodiscard]] bool busAnswers(const QByteArray &address, std::chrono::milliseconds within);
+
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);

@@ -24,9 +24,7 @@ for mode in all reads; do
     e2e_check_ended_on_time "$mode"
     e2e_check "$mode: no speech line" \
         test "$(e2e_count "$E2E_WORK/$mode.png" 1280x89+0+631 0000FF 20%)" -eq 0
-    e2e_check "$mode: no kivo of this run is left but the read's, stuck in the kernel ($(
-        pgrep -d, -f "^$prefix/" || true))" \
-        test "$(pgrep -c -f "^$prefix/")" -le 1
+    e2e_check_left_behind "$mode" "$prefix"
     e2e_unmount_hung_fs
 done
 

@@ -32,9 +32,7 @@ for mode in all reads; do
     kivoset_wait_end_at_once
     e2e_check "$mode: Ctrl+X ends it at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms; an ordinary end: $KIVOSET_ORDINARY_END_MS ms)" \
         test "$KIVOSET_EXIT" -eq 0
-    e2e_check "$mode: no kivoset of this run is left but the read's, stuck in the kernel ($(
-        pgrep -d, -f "^$prefix/" || true))" \
-        test "$(pgrep -c -f "^$prefix/")" -le 1
+    e2e_check_left_behind "$mode" "$prefix"
     e2e_unmount_hung_fs
 done
 
