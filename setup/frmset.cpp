@@ -188,13 +188,13 @@ void FrmSet::Form_Load()
     const QString file = settings::settingsFilePath(mProgramFolder);
     const settings::SettingsRead read = settings::readSettingsFile(file);
     const settings::Settings &saved = read.settings;
-    mUnread = read.error;
-    if (mUnread != 0) {
+    mReadError = read.error;
+    if (mReadError != 0) {
         // Once the dialog shows, over it.
         QMetaObject::invokeMethod(
             this,
-            [this, file] {
-                showError(platform::errorText(mUnread, file) + QLatin1Char('\n')
+            [this, file, error = read.error] {
+                showError(platform::errorText(error, file) + QLatin1Char('\n')
                     + QStringLiteral("保存されている台詞と画像を読み込めませんでした。"));
             },
             Qt::QueuedConnection);
@@ -297,10 +297,10 @@ bool FrmSet::save()
     const QString file = settings::settingsFilePath(mProgramFolder);
     // A file that did not answer when the dialog loaded is saved only once it answers again: a
     // write to a file system that never answers would hold the dialog for good.
-    if (mUnread != 0) {
-        mUnread = settings::readSettingsFile(file).error;
-        if (mUnread != 0) {
-            showError(platform::errorText(mUnread, file));
+    if (mReadError != 0) {
+        mReadError = settings::readSettingsFile(file).error;
+        if (mReadError != 0) {
+            showError(platform::errorText(mReadError, file));
             return false;
         }
     }
