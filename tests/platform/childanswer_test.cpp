@@ -20,7 +20,7 @@ private slots:
     // More than a pipe holds, so the answer comes in many pieces while the child still writes.
     void givesWhatTheWorkReturned()
     {
-        QByteArray expected(3 * 1024 * 1024, Qt::Uninitialized);
+        QByteArray expected(qsizetype(3) * 1024 * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < expected.size(); ++i)
             expected[i] = char(i * 7 % 251);
         const platform::ChildAnswer answer
