@@ -24,8 +24,9 @@ struct ChildDeadline
 // (or sooner, by _exit). take gets the bytes in the order written, as they come, and returns false
 // to stop reading. work may use only what stays sound in the child of a process with threads:
 // system calls, and malloc, which glibc keeps usable across fork.
-// Returns 0 once the child closed its end or take stopped reading, and the child has ended (its
-// exit status is not looked at); the error number when no child could be started. Without a
+// Returns 0 once take stopped reading, or the child closed its end and ended by itself with exit
+// status 0, and ECANCELED when it ended otherwise (killed, or failing), having sent part of its
+// answer at most; the error number when no child could be started. Without a
 // deadline this waits as long as the child does. With one it returns ETIMEDOUT once the deadline
 // has passed, and the child is left behind, holding nothing of the process's: it goes on until
 // it is done (and then finds no one to read its answer) or the thread that started it ends.

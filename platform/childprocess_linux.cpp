@@ -89,12 +89,12 @@ int readFromChild(const std::function<void(int out)> &work,
         // A child left behind ends with the thread that started it, at the latest once the
         // file system lets it.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            ::_exit(0);
+            ::_exit(1);
         // Only its own pipe stays open: a child stuck for good must not hold the pipe of
         // another read, which would then never end.
         constexpr int out = 3;
         if (pipe[1] != out && ::dup2(pipe[1], out) != out)
-            ::_exit(0);
+            ::_exit(1);
         ::close_range(out + 1, ~0U, 0);
         work(out);
         ::_exit(0);
@@ -107,6 +107,7 @@ int readFromChild(const std::function<void(int out)> &work,
     }
 
     char chunk[64 * 1024];
+    bool stopped = false;
     for (;;) {
         if (deadline && !readableBy(pipe[0], deadline->at)) {
             ::close(pipe[0]);
@@ -116,14 +117,23 @@ int readFromChild(const std::function<void(int out)> &work,
         const ssize_t got = ::read(pipe[0], chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0 || !take(QByteArrayView(chunk, got)))
+        if (got <= 0)
             break;
+        if (!take(QByteArrayView(chunk, got))) {
+            stopped = true;
+            break;
+        }
     }
     // Closing the pipe ends a child still writing. Waiting for one stuck in the kernel keeps
     // only this thread, in a wait the end of the process cuts short.
     ::close(pipe[0]);
-    ::waitpid(child, nullptr, 0);
-    return 0;
+    int status = 0;
+    pid_t waited = 0;
+    do
+        waited = ::waitpid(child, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    const bool ended = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return stopped || ended ? 0 : ECANCELED;
 }
 
 ChildAnswer answerInChild(
@@ -138,7 +148,7 @@ ChildAnswer answerInChild(
                 if (written < 0 && errno == EINTR)
                     continue;
                 if (written <= 0)
-                    return;
+                    ::_exit(1);
                 done += written;
             }
         },

@@ -121,8 +121,9 @@ struct ChildAnswer
 // answered within the time given, error is ETIMEDOUT and the child is left behind, holding
 // nothing of the program's: the program may end at any time, and the child ends with the thread
 // that started it or once it is done. Until it is done, another call for the same key (the file
-// work reads) fails at once with ETIMEDOUT, as the file would hold it too. error is the error
-// number when no child could be started.
+// work reads) fails at once with ETIMEDOUT, as the file would hold it too. error is ECANCELED
+// when the child ended before it answered in full (killed, out of memory), and the error number
+// when no child could be started.
 [[nodiscard]] ChildAnswer answerInChild(
     const std::function<QByteArray()> &work, std::chrono::milliseconds within, const QString &key);
 

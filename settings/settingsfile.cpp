@@ -119,7 +119,6 @@ SettingsRead readSettingsFile(const QString &filePath)
     SettingsRead read;
     QDataStream in(answer.bytes);
     in >> read.settings.speechLine >> read.settings.picturePath;
-    // A child that ended before it answered in full (killed, out of memory).
     if (in.status() != QDataStream::Ok)
         return { {}, EIO };
     return read;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 
 #include <unistd.h>
 
@@ -47,6 +48,30 @@ private slots:
         QCOMPARE(answer.error, 0);
         QVERIFY(answer.bytes.toInt() != ::getpid());
         QCOMPARE(changed, 0);
+    }
+
+    // What a child that ended midway sent is no answer.
+    void childThatEndsMidwayGivesNoAnswer_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed") << true;
+        QTest::newRow("failing") << false;
+    }
+
+    void childThatEndsMidwayGivesNoAnswer()
+    {
+        QFETCH(bool, killed);
+        const platform::ChildAnswer answer = platform::answerInChild(
+            [killed] {
+                (void)::write(3, "part", 4);
+                if (killed)
+                    ::raise(SIGKILL);
+                ::_exit(3);
+                return QByteArray();
+            },
+            10s, u"/a"_s);
+        QCOMPARE(answer.error, ECANCELED);
+        QVERIFY(answer.bytes.isEmpty());
     }
 
     // A child that does not answer, having written part of its answer or nothing, is given up at
