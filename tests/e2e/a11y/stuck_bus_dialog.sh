@@ -12,18 +12,22 @@ kivoset_ordinary_start "$prefix"
 e2e_write_settings "$prefix/lib/kivo/kivo.dat" "今日もいい日" ""
 
 # A bus that accepts connections and never answers holds Qt's accessibility bridge in a call
-# without a time limit.
+# without a time limit. Qt finds the bus on the X root window, where the launcher puts its
+# address, or else asks the launcher, as on Wayland.
 daemon=$(a11y_bus_daemon)
-kill -STOP "$daemon"
-kivoset_start "$prefix" "$E2E_WORK"
-e2e_check "with the bus stuck the dialog shows within 2 s (after $KIVOSET_SHOWN_MS ms; an ordinary start: $KIVOSET_ORDINARY_MS ms)" \
-    test "$KIVOSET_SHOWN_MS" -le 2000
-# The text box takes what is typed: the program handles its keys.
-e2e_check "... and answers the keyboard" kivoset_text_selected
-xdotool key ctrl+x
-kivoset_wait_end_at_once
-e2e_check "... and Ctrl+X ends it at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
-    test "$KIVOSET_EXIT" -eq 0
-kill -CONT "$daemon"
+for found in "on the root window" "from the launcher"; do
+    [[ $found == "on the root window" ]] || xprop -root -remove AT_SPI_BUS
+    kill -STOP "$daemon"
+    kivoset_start "$prefix" "$E2E_WORK"
+    e2e_check "the bus found $found and stuck: the dialog shows within 2 s (after $KIVOSET_SHOWN_MS ms; an ordinary start: $KIVOSET_ORDINARY_MS ms)" \
+        test "$KIVOSET_SHOWN_MS" -le 2000
+    # The text box shows its text selected: the program handles its keys.
+    e2e_check "... and answers the keyboard" kivoset_text_selected
+    xdotool key ctrl+x
+    kivoset_wait_end_at_once
+    e2e_check "... and Ctrl+X ends it at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
+        test "$KIVOSET_EXIT" -eq 0
+    kill -CONT "$daemon"
+done
 
 e2e_finish
