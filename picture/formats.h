@@ -5,7 +5,7 @@
 
 #include "decoder.h"
 
-namespace display {
+namespace picture {
 
 // decoder, once its readHeader() has read the header; null if that failed.
 template <typename FormatDecoder>
@@ -22,4 +22,4 @@ template <typename FormatDecoder>
 // Null for CMYK too, which this decoder cannot turn into RGB.
 [[nodiscard]] std::unique_ptr<Decoder> openJpeg(QIODevice &device);
 
-} // namespace display
+} // namespace picture

@@ -17,7 +17,7 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
-namespace display {
+namespace picture {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::unique_ptr<Decoder> openJpeg(QIODevice &device)
     return withHeader(std::make_unique<JpegDecoder>(device));
 }
 
-} // namespace display
+} // namespace picture
