@@ -141,7 +141,8 @@ private:
     picture::DecodeHold mDecodeHold;
     picture::Decode mPictureDecode;
     PictureWait mPictureWait;
-    QFutureWatcher<picture::Picture> mPictureComing; // while the window waits for it, then for a late one
+    // While the window waits for the picture, then for a late one.
+    QFutureWatcher<picture::Picture> mPictureComing;
     QTimer mPictureDeadline;
     std::future<void> mLabelsPrepared;
     QImage mPicture;

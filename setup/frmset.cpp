@@ -70,8 +70,8 @@ QPushButton *makeButton(
 
 } // namespace
 
-FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes,
-    picture::DecodeHold decodeHold, QWidget *parent)
+FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, picture::DecodeHold decodeHold,
+    QWidget *parent)
     : QMainWindow(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
@@ -102,8 +102,8 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes,
         ->setBuddy(chooser);
     QLabel *label3 = makeCaption(
         QStringLiteral("Label3"), QStringLiteral("台詞"), pixels(120, 120, 615, 375), client);
-    mImage1 = place(
-        new PicturePreview(std::move(decodeHold), client), QStringLiteral("Image1"), pixels(120, 2400, 2415, 1935));
+    mImage1 = place(new PicturePreview(std::move(decodeHold), client), QStringLiteral("Image1"),
+        pixels(120, 2400, 2415, 1935));
     mImage1->setAccessibleName(QStringLiteral("プレビュー"));
     mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
     mText1->setValidator(new SpeechLineValidator(mText1));

@@ -36,8 +36,8 @@ public:
     // programFolder holds kivo.dat, and a picture path without a folder is taken to lie
     // there; volumes fill the drive list. decodeHold is called by each decode of the preview
     // (tests hold decodes back with it).
-    FrmSet(QString programFolder, const QList<Volume> &volumes,
-        picture::DecodeHold decodeHold = {}, QWidget *parent = nullptr);
+    FrmSet(QString programFolder, const QList<Volume> &volumes, picture::DecodeHold decodeHold = {},
+        QWidget *parent = nullptr);
 
 signals:
     // The program should end at once (閉じる, a menu save that succeeded, the end of the

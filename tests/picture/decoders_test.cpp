@@ -19,9 +19,9 @@
 
 #include <png.h>
 
-using display::Failure;
-using display::FrameReader;
-using Fit = display::FrameReader::Fit;
+using picture::Failure;
+using picture::FrameReader;
+using Fit = picture::FrameReader::Fit;
 
 namespace {
 
@@ -911,9 +911,9 @@ void DecodersTest::shouldPassOverTheRowsACutBottomUpFileLacks()
     constexpr int claimed = 4'000'000;
     qToLittleEndian(quint32(claimed), file.data() + 22);
     auto device = deviceOf(file);
-    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    const std::unique_ptr<picture::Decoder> decoder = picture::openDecoder(*device);
     QVERIFY(decoder);
-    const display::Decoded decoded = decoder->read({ QRect(0, 0, 1, claimed), 1 }, qint64(1) << 30);
+    const picture::Decoded decoded = decoder->read({ QRect(0, 0, 1, claimed), 1 }, qint64(1) << 30);
     QCOMPARE(decoded.failure, Failure::None);
     QCOMPARE(decoded.image.pixelColor(0, claimed - 1), QColor(Qt::red));
     QCOMPARE(decoded.image.pixelColor(0, claimed - 3), QColor(Qt::black));
