@@ -32,8 +32,9 @@ QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
 
 } // namespace
 
-Form1::Form1(Banner banner, QString settingsFile)
+Form1::Form1(Banner banner, QString settingsFile, picture::DecodeHold decodeHold)
     : mSettingsFile(std::move(settingsFile))
+    , mDecodeHold(std::move(decodeHold))
     , mBackingStore(this)
 {
     setObjectName(QStringLiteral("Form1"));

@@ -53,8 +53,10 @@ public:
     enum class Banner { Without, With };
 
     // Creates the window and its controls as stored; nothing is read or shown yet. The
-    // settings file is the program folder's kivo.dat unless another is named.
-    explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath());
+    // settings file is the program folder's kivo.dat unless another is named. decodeHold is
+    // called by the decode that the load starts (tests hold it back with it).
+    explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath(),
+        picture::DecodeHold decodeHold = {});
 
     // Starts decoding the picture that a Form1 reading settingsFile will show, before the
     // QGuiApplication exists, cut to the screen's size as the window system tells it: the decode
@@ -71,9 +73,6 @@ public:
     // decoded, until the end. The load takes ahead over in place of a decode of its own when
     // ahead is of the picture that the settings file names and covers the window. Call once.
     void loadAndShow(picture::Decode ahead = {});
-
-    // hold is called by the decode that the load starts (tests hold it back with it).
-    void setDecodeHold(picture::DecodeHold hold) { mDecodeHold = std::move(hold); }
 
     // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
     [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
@@ -136,9 +135,9 @@ private:
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
 
     QString mSettingsFile;
+    picture::DecodeHold mDecodeHold;
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;
-    picture::DecodeHold mDecodeHold;
     picture::Decode mPictureDecode;
     PictureWait mPictureWait;
     // While the window waits for the picture, then for a late one.

@@ -627,8 +627,7 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
     testpictures::DecodeGate gate;
     gate.hold(u"late.png"_s);
     writeSettings(QString(), writePicture(*mDir, u"late.png"_s, bytes));
-    Form1 form(Form1::Banner::Without, settingsFile());
-    form.setDecodeHold(gate.decodeHold());
+    Form1 form(Form1::Banner::Without, settingsFile(), gate.decodeHold());
     QSignalSpy ended(&form, &Form1::endRequested);
     QElapsedTimer clock;
     clock.start();
@@ -675,8 +674,7 @@ void Form1Test::shouldGoOnWhileItWaitsForItsPicture()
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     writeSettings(u"Hello"_s, writePicture(*mDir, u"held.png"_s, encoded(red, "PNG")));
-    Form1 form(Form1::Banner::Without, settingsFile());
-    form.setDecodeHold(gate.decodeHold());
+    Form1 form(Form1::Banner::Without, settingsFile(), gate.decodeHold());
     QSignalSpy shown(&form, &Form1::firstFrameShown);
     // When a timer of the window's thread fires while the first frame waits.
     QList<qint64> ticks;
