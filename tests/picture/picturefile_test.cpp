@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <sys/stat.h>
@@ -21,8 +22,7 @@ QByteArray randomBytes(qsizetype size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     QRandomGenerator generator(size);
-    for (char &byte : bytes)
-        byte = char(generator.generate());
+    std::generate(bytes.begin(), bytes.end(), [&generator] { return char(generator.generate()); });
     return bytes;
 }
 

@@ -59,14 +59,6 @@ Decoded decoded(const QString &path, QSize visible)
     return { std::move(*picture), std::move(decode.wanted) };
 }
 
-// A picture that is a bomb for some reader: each is refused, or costs what is shown.
-struct Bomb
-{
-    const char *name;
-    QByteArray bytes;
-    bool shows;
-};
-
 QByteArray pngChunk(const QByteArray &kind, const QByteArray &data, quint32 length)
 {
     QByteArray chunk;
