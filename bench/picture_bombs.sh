@@ -11,16 +11,7 @@
 # Needs what scripts/setup --tests installs.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-bench
-source "$root/tests/e2e/lib.sh"
-
-build_programs() {
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$build" -j "$(nproc)" >/dev/null
-    rm -rf "$build/prefix"
-    cmake --install "$build" --prefix "$build/prefix" >/dev/null
-}
+source "$(dirname "$0")/lib.sh"
 
 # cpu_ticks PID: the process's user and system time so far, in clock ticks.
 cpu_ticks() {
@@ -56,16 +47,7 @@ measure() {
 }
 
 main() {
-    local prefix
-    if (($# == 1)); then
-        prefix=$(cd "$1" && pwd)
-    elif (($# == 0)); then
-        build_programs
-        prefix=$build/prefix
-    else
-        echo "usage: bench/picture_bombs.sh [PREFIX]" >&2
-        exit 2
-    fi
+    bench_prefix "$@"
     folder=$prefix/lib/kivo
     e2e_init "$prefix" "$build/work-bombs"
     e2e_start_xvfb 1280x720

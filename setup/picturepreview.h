@@ -66,8 +66,9 @@ private:
     QFutureWatcher<picture::Picture> mDecode;
     bool mDecoding = false;
     // Decodes given up while still under way, by path. A file is not read again while a decode
-    // of it runs: a read that hangs keeps its page locked, and a second reader of that page
-    // could not even be killed, nor its process end.
+    // of it runs: a read that hangs keeps its page locked, and a second reader of that page (a
+    // child process of its own) could not even be killed: it would stay until the file system
+    // answers, after the program's end.
     QHash<QString, QFuture<picture::Picture>> mGivenUp;
     QFutureWatcher<picture::Picture> mGivenUpEnd; // of the one the picture asked for waits behind
     bool mWaitingBehind = false;
