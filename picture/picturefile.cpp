@@ -10,7 +10,7 @@ namespace picture {
 namespace {
 
 // Each read asks the child and waits for its answer: a few dozen of them for a photo.
-constexpr qint64 readAhead = 256 * 1024;
+constexpr qint64 readAhead = qint64(256) * 1024;
 
 } // namespace
 

@@ -65,7 +65,7 @@ QByteArray pngChunk(const QByteArray &kind, const QByteArray &data, quint32 leng
     for (int shift = 24; shift >= 0; shift -= 8)
         chunk.append(char(length >> shift));
     chunk.append(kind).append(data);
-    const quint32 crc = quint32(crc32(crc32(0, nullptr, 0),
+    const auto crc = quint32(crc32(crc32(0, nullptr, 0),
         reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(chunk.size() - 4)));
     for (int shift = 24; shift >= 0; shift -= 8)
         chunk.append(char(crc >> shift));
