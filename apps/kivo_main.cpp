@@ -20,7 +20,7 @@ int main()
     static char *arguments[] = { name, nullptr };
     int count = 1;
     // The picture decodes while Qt starts, which takes as long as the decode.
-    display::PictureDecode picture = display::Form1::startDecodeAhead();
+    picture::Decode ahead = display::Form1::startDecodeAhead();
     platform::startFontConfigurationRead();
     // The greeting uses nothing of the desktop's theme, which costs ~100 ms to load on some;
     // nor of a theme the environment names (QT_QPA_PLATFORMTHEME=gtk3, qt6ct ...), which Qt
@@ -42,7 +42,7 @@ int main()
             QAccessible::setRootObject(qApp);
         },
         Qt::QueuedConnection);
-    form.loadAndShow(std::move(picture));
+    form.loadAndShow(std::move(ahead));
     // Timer3 ends the program whenever the thread is free; this, a moment later, when it is
     // not.
     platform::endAtOnceBy(form.endDue() + std::chrono::milliseconds(100));

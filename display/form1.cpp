@@ -1,55 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
-#include "decodehold.h"
 #include "design.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
-#include "pictureload.h"
 #include "platform.h"
 
 #include <QEventLoop>
 #include <QFuture>
 #include <QPainter>
-#include <QPromise>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace display {
 
 namespace {
 
-// The picture once decode has it, as a future that a watcher reports on the window's thread. A
-// thread of its own waits for it and owns the wait: a decode that never ends holds only that
-// thread, and the window may go at any time.
-QFuture<Picture> whenDecoded(std::future<Picture> decode)
-{
-    QPromise<Picture> promise;
-    QFuture<Picture> picture = promise.future();
-    promise.start();
-    try {
-        std::thread([decode = std::move(decode), promise = std::move(promise)]() mutable {
-            promise.addResult(decode.get());
-            promise.finish();
-        }).detach();
-    } catch (const std::system_error &) {
-        // No thread to be had: the promise went unfinished, which finishes the future empty.
-    }
-    return picture;
-}
-
 constexpr int timer3IntervalMs = 3000;
 
 } // namespace
 
-Form1::Form1(Banner banner, QString settingsFile)
+Form1::Form1(Banner banner, QString settingsFile, picture::DecodeHold decodeHold)
     : mSettingsFile(std::move(settingsFile))
+    , mDecodeHold(std::move(decodeHold))
     , mBackingStore(this)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -80,7 +57,7 @@ Form1::Form1(Banner banner, QString settingsFile)
         connect(mTimer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
     connect(mTimer3, &QTimer::timeout, this, &Form1::Timer3_Timer);
     connect(mTimer2, &QTimer::timeout, this, &Form1::Timer2_Timer);
-    connect(&mNextFrame, &QFutureWatcherBase::finished, this, &Form1::showNextFrame);
+    connect(&mPlayer, &picture::AnimationPlayer::frameDue, this, &Form1::showNextFrame);
     connect(&mPictureComing, &QFutureWatcherBase::finished, this, &Form1::pictureCame);
     mPictureDeadline.setSingleShot(true);
     mPictureDeadline.setTimerType(Qt::PreciseTimer);
@@ -129,19 +106,16 @@ std::array<DisplayLabel *, 4> Form1::labelsBackToFront() const
     return { mLblDate, mUnsei2, mUnsei, mLabel1 };
 }
 
-PictureDecode Form1::startDecodeAhead(const QString &settingsFile)
+picture::Decode Form1::startDecodeAhead(const QString &settingsFile)
 {
     const std::optional<QSize> screen = platform::screenSizeBeforeApplication();
     if (!screen)
         return {};
-    PictureDecode ahead { settings::readSettingsFile(settingsFile).settings.picturePath, *screen,
-        {}, {} };
-    ahead.picture
-        = startPictureDecode(ahead.path, ahead.visible, ahead.applicationUp.get_future().share());
-    return ahead;
+    return picture::startDecode(settings::readSettingsFile(settingsFile).settings.picturePath,
+        picture::FrameReader::Fit::TopLeftPart, *screen);
 }
 
-void Form1::loadAndShow(PictureDecode ahead)
+void Form1::loadAndShow(picture::Decode ahead)
 {
     Form_Load(std::move(ahead));
     create();
@@ -175,10 +149,8 @@ void Form1::showModal()
     loop.exec();
 }
 
-void Form1::Form_Load(PictureDecode ahead)
+void Form1::Form_Load(picture::Decode ahead)
 {
-    // The application is up: a decode started ahead may use Qt's readers now.
-    ahead.applicationUp.set_value();
     mLoaded = std::chrono::steady_clock::now();
     mPictureWait = PictureWait(mLoaded);
     if (mTimer1)
@@ -202,11 +174,12 @@ void Form1::Form_Load(PictureDecode ahead)
     // The path is used as read: one without a folder is found in the working folder. A decode
     // cut to more than the window shows the same, the rest drawn off the window.
     const QSize visible = (QSizeF(size()) * devicePixelRatio()).toSize();
-    const bool takeAhead = ahead.picture.valid() && ahead.path == values.picturePath
-        && ahead.visible.expandedTo(visible) == ahead.visible;
-    mPictureDecode = withDecodeHold(
-        takeAhead ? std::move(ahead.picture) : startPictureDecode(values.picturePath, visible),
-        values.picturePath);
+    const bool takeAhead = ahead.wanted && ahead.path == values.picturePath
+        && ahead.size.expandedTo(visible) == ahead.size;
+    // A decode ahead that is not taken is given up as it goes.
+    mPictureDecode = takeAhead ? std::move(ahead)
+                               : picture::startDecode(values.picturePath,
+                                   picture::FrameReader::Fit::TopLeftPart, visible, mDecodeHold);
     // Laying the text out and drawing it takes milliseconds, the font database loading with the
     // first text: a thread does it while this one creates the window and blackens it.
     mLabelsPrepared = std::async([labels = labelsBackToFront(), ratio = devicePixelRatio()] {
@@ -239,6 +212,7 @@ void Form1::Timer3_Timer()
     mTimer3->stop();
     mPictureDeadline.stop();
     mFrames.reset();
+    mPlayer.stop();
     // Nothing changes after the end: a picture still to come stays away.
     mPictureWait.ended();
     emit endRequested();
@@ -246,15 +220,16 @@ void Form1::Timer3_Timer()
 
 void Form1::waitForPicture()
 {
-    if (mPictureDecode.valid()
-        && mPictureDecode.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        mPictureComing.setFuture(whenDecoded(std::move(mPictureDecode)));
-        mPictureDecode = {};
+    QFuture<picture::Picture> &decode = mPictureDecode.picture;
+    if (!decode.isFinished()) {
+        mPictureComing.setFuture(decode);
         mPictureDeadline.start(mPictureWait.leftAt(std::chrono::steady_clock::now()));
         return;
     }
-    if (mPictureDecode.valid())
-        showPicture(mPictureDecode.get());
+    // Taken out of the future, so that the window's share of an animation's feed is the only
+    // one.
+    if (decode.resultCount() > 0)
+        showPicture(decode.takeResult());
     if (mPictureWait.pictureCame() == PictureWait::Use::InFirstFrame)
         compose();
 }
@@ -263,7 +238,7 @@ void Form1::pictureCame()
 {
     // The picture is taken out of the future, so that the window's share of an animation's feed
     // is the only one.
-    QFuture<Picture> coming = mPictureComing.future();
+    QFuture<picture::Picture> coming = mPictureComing.future();
     switch (mPictureWait.pictureCame()) {
     case PictureWait::Use::InFirstFrame:
         mPictureDeadline.stop();
@@ -277,7 +252,7 @@ void Form1::pictureCame()
         showPicture(coming.takeResult());
         repaint(pictureArea());
         if (mFrames)
-            askForNextFrame(mFirstFrameDelay);
+            mPlayer.play(std::move(mFrames), mFirstFrameDelay);
         break;
     case PictureWait::Use::Not:
         break;
@@ -319,7 +294,7 @@ void Form1::paintStore(const QRect &area, const std::function<void(QPainter &)> 
     mBackingStore.endPaint();
 }
 
-void Form1::showPicture(Picture picture)
+void Form1::showPicture(picture::Picture picture)
 {
     setPicture(std::move(picture.image));
     mFirstFrameDelay = picture.delay;
@@ -338,25 +313,11 @@ QRect Form1::pictureArea() const
     return QRectF(QPointF(0, 0), mPicture.deviceIndependentSize()).toAlignedRect();
 }
 
-void Form1::askForNextFrame(std::chrono::milliseconds after)
+void Form1::showNextFrame(const QImage &frame)
 {
-    mNextFrame.setFuture(mFrames->next(std::chrono::steady_clock::now() + after));
-}
-
-void Form1::showNextFrame()
-{
-    // After the end, or once the frames have run out, the last one stays.
-    if (!mFrames || mNextFrame.future().resultCount() == 0)
-        return;
-    FrameFeed::Frame frame = mNextFrame.result();
-    if (frame.image.isNull()) {
-        mFrames.reset();
-        return;
-    }
     const QRect before = pictureArea();
-    setPicture(std::move(frame.image));
+    setPicture(frame);
     repaint(before.united(pictureArea()));
-    askForNextFrame(frame.delay);
 }
 
 void Form1::repaint(const QRect &area)
@@ -419,7 +380,7 @@ void Form1::frameOut()
     // The first frame of an animation counts its delay from when it is on the screen, however
     // long the window system took to expose the window.
     if (mFrames)
-        askForNextFrame(mFirstFrameDelay);
+        mPlayer.play(std::move(mFrames), mFirstFrameDelay);
     emit firstFrameShown();
     // Queued: the frame is on its way to the screen before accessibility starts.
     QMetaObject::invokeMethod(

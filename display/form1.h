@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "animationplayer.h"
 #include "flushrecorder.h"
 #include "form1accessible.h"
-#include "framefeed.h"
 #include "pictureload.h"
 #include "picturewait.h"
 #include "settingsfile.h"
@@ -53,13 +53,15 @@ public:
     enum class Banner { Without, With };
 
     // Creates the window and its controls as stored; nothing is read or shown yet. The
-    // settings file is the program folder's kivo.dat unless another is named.
-    explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath());
+    // settings file is the program folder's kivo.dat unless another is named. decodeHold is
+    // called by the decode that the load starts (tests hold it back with it).
+    explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath(),
+        picture::DecodeHold decodeHold = {});
 
     // Starts decoding the picture that a Form1 reading settingsFile will show, before the
     // QGuiApplication exists, cut to the screen's size as the window system tells it: the decode
     // runs while Qt starts. None is started where the window system cannot tell yet.
-    [[nodiscard]] static PictureDecode startDecodeAhead(
+    [[nodiscard]] static picture::Decode startDecodeAhead(
         const QString &settingsFile = settings::settingsFilePath());
 
     // Loads the window (Form_Load: the timers start, the layout follows the primary screen, the
@@ -70,7 +72,7 @@ public:
     // without it if it is not ready by then; a picture that comes later shows the moment it is
     // decoded, until the end. The load takes ahead over in place of a decode of its own when
     // ahead is of the picture that the settings file names and covers the window. Call once.
-    void loadAndShow(PictureDecode ahead = {});
+    void loadAndShow(picture::Decode ahead = {});
 
     // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
     [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
@@ -108,7 +110,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void Form_Load(PictureDecode ahead);
+    void Form_Load(picture::Decode ahead);
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer3_Timer();
@@ -122,11 +124,10 @@ private:
     // Paints area of the backing store, without flushing it.
     void paintStore(const QRect &area, const std::function<void(QPainter &)> &paint);
     void frameOut();
-    void showPicture(Picture picture);
+    void showPicture(picture::Picture picture);
     void setPicture(QImage picture);
     [[nodiscard]] QRect pictureArea() const;
-    void askForNextFrame(std::chrono::milliseconds after);
-    void showNextFrame();
+    void showNextFrame(const QImage &frame);
     void repaint(const QRect &area);
     void flush(const QRect &area);
     void paintFrame(QPainter &painter, const QRect &area);
@@ -134,17 +135,19 @@ private:
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
 
     QString mSettingsFile;
+    picture::DecodeHold mDecodeHold;
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;
-    std::future<Picture> mPictureDecode;
+    picture::Decode mPictureDecode;
     PictureWait mPictureWait;
-    QFutureWatcher<Picture> mPictureComing; // while the window waits for it, then for a late one
+    // While the window waits for the picture, then for a late one.
+    QFutureWatcher<picture::Picture> mPictureComing;
     QTimer mPictureDeadline;
     std::future<void> mLabelsPrepared;
     QImage mPicture;
     std::chrono::milliseconds mFirstFrameDelay { 0 };
-    std::shared_ptr<FrameFeed> mFrames; // while an animated picture plays
-    QFutureWatcher<FrameFeed::Frame> mNextFrame;
+    std::shared_ptr<picture::FrameFeed> mFrames; // of an animated picture, until it plays
+    picture::AnimationPlayer mPlayer;
     bool mShown = false;
     FlushRecorder mFlushRecorder;
     SpeechAnnouncement mAnnouncement;

@@ -74,6 +74,27 @@ bool readableBy(int pipe, std::chrono::steady_clock::time_point deadline)
 
 } // namespace
 
+pid_t startChild(int kept, const std::function<void(int own)> &work)
+{
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // A child left behind ends with the thread that started it, at the latest once the
+        // file system lets it.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(1);
+        // Only its own descriptor stays open: a child stuck for good must not hold another
+        // child's pipe or socket, whose reader would then never see its end.
+        constexpr int own = 3;
+        if (kept != own && ::dup2(kept, own) != own)
+            ::_exit(1);
+        ::close_range(own + 1, ~0U, 0);
+        work(own);
+        ::_exit(0);
+    }
+    return child;
+}
+
 int readFromChild(const std::function<void(int out)> &work,
     const std::function<bool(QByteArrayView bytes)> &take,
     const std::optional<ChildDeadline> &deadline)
@@ -83,22 +104,7 @@ int readFromChild(const std::function<void(int out)> &work,
     int pipe[2] = { -1, -1 };
     if (::pipe2(pipe, O_CLOEXEC) != 0)
         return errno;
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A child left behind ends with the thread that started it, at the latest once the
-        // file system lets it.
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            ::_exit(1);
-        // Only its own pipe stays open: a child stuck for good must not hold the pipe of
-        // another read, which would then never end.
-        constexpr int out = 3;
-        if (pipe[1] != out && ::dup2(pipe[1], out) != out)
-            ::_exit(1);
-        ::close_range(out + 1, ~0U, 0);
-        work(out);
-        ::_exit(0);
-    }
+    const pid_t child = startChild(pipe[1], work);
     const int forkError = errno;
     ::close(pipe[1]);
     if (child < 0) {

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -32,6 +34,12 @@ struct ChildDeadline
 // it is done (and then finds no one to read its answer) or the thread that started it ends.
 // While it runs, a call with the same key fails at once with ETIMEDOUT: a file whose read waits
 // in the kernel holds every later read of it.
+// Forks a child that runs work with the one descriptor kept (renumbered, and passed to work),
+// the only one it holds besides the standard three, and ends when work returns; the child is
+// killed when the thread that started it ends. work may use only what stays sound in the child of
+// a process with threads: system calls, and malloc. The child's id, or -1 with errno set.
+[[nodiscard]] pid_t startChild(int kept, const std::function<void(int own)> &work);
+
 [[nodiscard]] int readFromChild(const std::function<void(int out)> &work,
     const std::function<bool(QByteArrayView bytes)> &take,
     const std::optional<ChildDeadline> &deadline = std::nullopt);

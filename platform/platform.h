@@ -3,7 +3,7 @@
 // includes this header alone. Linux's side lies in the files named *_linux.cpp, one concern each,
 // picked in CMakeLists.txt; a port writes its own for each concern (and the few constants here)
 // and picks them there, and nothing outside this folder changes:
-//   process_linux.cpp          the program folder, and the ways the process ends
+//   process_linux.cpp          the program folder, the ways the process ends, memory given back
 //   sessionbus_linux.cpp       staying off a session bus that is not there
 //   textencoding_linux.cpp     text and file names from and to the system's encoding
 //   files_linux.cpp            opening regular files, skipping holes
@@ -11,6 +11,7 @@
 //   errors_linux.cpp           what an error number means, and the system's words for it
 //   childprocess_linux.cpp     work a file system may hold for good, done in a child process
 //   folderlister_linux.cpp     reading a folder in a child process
+//   fileinchild_linux.cpp      reading a picture file in a child process
 //   volumes_linux.cpp          the volumes, from the kernel's mount table (mounttable_linux.cpp)
 //   windowsystem_linux.cpp     X11 and Wayland: the screen, the windows' properties
 //   fonts_linux.cpp            fontconfig, and the faces that stand in for the design's fonts
@@ -113,6 +114,42 @@ void holdMessagesBack();
 // any: a stretch of a sparse file that reads as zero bytes and has no storage. It goes to the
 // next data, or to the end of the file.
 void skipHole(QFile &file);
+
+// A regular file read by a child process of its own: a read from a file system that never
+// answers (a share gone away) holds only that child, which the end of the process leaves behind.
+// A thread stuck in the kernel's read of the file itself could neither be killed nor let the
+// process end. Use it on one thread.
+class FileInChild
+{
+public:
+    FileInChild() = default;
+    // Ends the child; one still stuck in the kernel is waited for on this thread, a wait the end
+    // of the process cuts short.
+    ~FileInChild();
+    FileInChild(const FileInChild &) = delete;
+    FileInChild &operator=(const FileInChild &) = delete;
+
+    // Opens the file at path read-only if it is a regular file (a FIFO, device or folder fails
+    // at once, never blocking). Blocks as long as the file system does. Call once.
+    [[nodiscard]] bool open(const QString &path);
+
+    // The file's size when it was opened.
+    [[nodiscard]] qint64 size() const { return mSize; }
+
+    // Reads up to maxSize bytes from offset into data: the number read, fewer only at the end of
+    // the file; -1 on an error. Blocks as long as the file system does.
+    [[nodiscard]] qint64 readAt(qint64 offset, char *data, qint64 maxSize);
+
+private:
+    int mSocket = -1;
+    int mChild = -1;
+    qint64 mSize = 0;
+};
+
+// Gives the memory that the heap holds free back to the system, as a long-running program does
+// once a big piece of work (a picture's decode) has ended: the heap of each thread keeps what it
+// once held otherwise.
+void giveMemoryBack();
 
 // Why a file operation failed: the system's error number (errno) and its words for it.
 // number is 0, and reason empty, on success.

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <malloc.h>
+
 namespace platform {
 
 QString programFolder()
@@ -46,6 +48,11 @@ void leaveProcess(int exitCode)
     }
     std::fflush(nullptr);
     std::_Exit(exitCode);
+}
+
+void giveMemoryBack()
+{
+    ::malloc_trim(0);
 }
 
 } // namespace platform

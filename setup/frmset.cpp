@@ -29,6 +29,8 @@
 #include <QSignalBlocker>
 #include <QWindow>
 
+#include <utility>
+
 namespace setup {
 
 namespace {
@@ -63,7 +65,8 @@ QPushButton *makeButton(
 
 } // namespace
 
-FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *parent)
+FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, picture::DecodeHold decodeHold,
+    QWidget *parent)
     : QMainWindow(parent,
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowCloseButtonHint)
@@ -94,7 +97,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
         ->setBuddy(chooser);
     QLabel *label3 = makeCaption(QStringLiteral("Label3"), QStringLiteral("台詞"),
         display::pixelBox(120, 120, 615, 375), client);
-    mImage1 = place(new PicturePreview(client), QStringLiteral("Image1"),
+    mImage1 = place(new PicturePreview(std::move(decodeHold), client), QStringLiteral("Image1"),
         display::pixelBox(120, 2400, 2415, 1935));
     mImage1->setAccessibleName(QStringLiteral("プレビュー"));
     mText1 = place(

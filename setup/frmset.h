@@ -2,6 +2,7 @@
 #pragma once
 
 #include "drivelist.h"
+#include "pictureload.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -33,8 +34,10 @@ class FrmSet : public QMainWindow
 
 public:
     // programFolder holds kivo.dat, and a picture path without a folder is taken to lie
-    // there; volumes fill the drive list.
-    FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *parent = nullptr);
+    // there; volumes fill the drive list. decodeHold is called by each decode of the preview
+    // (tests hold decodes back with it).
+    FrmSet(QString programFolder, const QList<Volume> &volumes, picture::DecodeHold decodeHold = {},
+        QWidget *parent = nullptr);
 
 signals:
     // The program should end at once (閉じる, a menu save that succeeded, the end of the

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "picturepreview.h"
 
-#include "previewdecode.h"
-
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -11,19 +9,16 @@
 
 namespace setup {
 
-PicturePreview::PicturePreview(QWidget *parent)
+PicturePreview::PicturePreview(picture::DecodeHold hold, QWidget *parent)
     : QFrame(parent)
+    , mDecodeHold(std::move(hold))
 {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setFocusPolicy(Qt::NoFocus);
-    mFrameTimer.setSingleShot(true);
-    // Each frame for its own delay, not up to 5% less as a coarse timer would.
-    mFrameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&mFrameTimer, &QTimer::timeout, this, &PicturePreview::showNextFrame);
     connect(&mDecode, &QFutureWatcherBase::finished, this, &PicturePreview::showDecoded);
     connect(&mGivenUpEnd, &QFutureWatcherBase::finished, this, &PicturePreview::startBehindGivenUp);
-    connect(&mNextFrame, &QFutureWatcherBase::finished, this, &PicturePreview::takeNextFrame);
+    connect(&mPlayer, &picture::AnimationPlayer::frameDue, this, &PicturePreview::showFrame);
 }
 
 void PicturePreview::loadPicture(const QString &path)
@@ -31,9 +26,7 @@ void PicturePreview::loadPicture(const QString &path)
     if (mDecoding && path == mPath)
         return;
     setAccessibleDescription(path);
-    mFrameTimer.stop();
-    mFrames.reset();
-    mReadyFrame.reset();
+    mPlayer.stop();
     mPicture = {};
     update(contentsRect());
     // The decode of the picture asked for before, if still under way, gives up.
@@ -53,8 +46,8 @@ void PicturePreview::loadPicture(const QString &path)
 
 void PicturePreview::startDecode()
 {
-    PreviewDecode decode
-        = startPreviewDecode(mPath, (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize());
+    picture::Decode decode = picture::startDecode(mPath, picture::FrameReader::Fit::Stretched,
+        (QSizeF(contentsRect().size()) * devicePixelRatioF()).toSize(), mDecodeHold);
     mWanted = std::move(decode.wanted);
     mDecode.setFuture(decode.picture);
 }
@@ -74,16 +67,13 @@ void PicturePreview::showDecoded()
     if (!mDecoding || mWaitingBehind || !mDecode.future().isFinished())
         return;
     mDecoding = false;
-    QFuture<display::Picture> decode = mDecode.future();
+    QFuture<picture::Picture> decode = mDecode.future();
     if (decode.resultCount() > 0) {
         // Taken out, so that the preview's share of an animation's feed is the only one.
-        display::Picture first = decode.takeResult();
+        picture::Picture first = decode.takeResult();
         showFrame(std::move(first.image));
-        mFrames = std::move(first.frames);
-        if (mFrames) {
-            mFrameTimer.start(first.delay);
-            askForNextFrame();
-        }
+        if (first.frames)
+            mPlayer.play(std::move(first.frames), first.delay);
     }
     emit decoded();
 }
@@ -94,40 +84,6 @@ void PicturePreview::showFrame(QImage frame)
     mPicture.setDevicePixelRatio(devicePixelRatioF());
     // Painted now, not on the next update: a frame shows for its delay from when it is due.
     repaint(contentsRect());
-}
-
-void PicturePreview::askForNextFrame()
-{
-    // Handed over as soon as it is decoded; the timer says when it shows.
-    mNextFrame.setFuture(mFrames->next(std::chrono::steady_clock::now()));
-}
-
-void PicturePreview::takeNextFrame()
-{
-    if (!mFrames || !mNextFrame.future().isFinished())
-        return;
-    if (mNextFrame.future().resultCount() == 0) {
-        mFrames.reset();
-        return;
-    }
-    mReadyFrame = mNextFrame.result();
-    showNextFrame();
-}
-
-void PicturePreview::showNextFrame()
-{
-    if (mFrameTimer.isActive() || !mReadyFrame)
-        return;
-    display::FrameFeed::Frame frame = std::move(*mReadyFrame);
-    mReadyFrame.reset();
-    // After the last play the last frame stays, as in a web browser.
-    if (frame.image.isNull()) {
-        mFrames.reset();
-        return;
-    }
-    showFrame(std::move(frame.image));
-    mFrameTimer.start(frame.delay);
-    askForNextFrame();
 }
 
 void PicturePreview::paintEvent(QPaintEvent *event)

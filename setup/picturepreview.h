@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "animationplayer.h"
 #include "flushrecorder.h"
-#include "framefeed.h"
 #include "pictureload.h"
 
 #include <QFrame>
@@ -10,10 +10,8 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
-#include <optional>
 #include <utility>
 
 namespace setup {
@@ -28,7 +26,8 @@ class PicturePreview : public QFrame
     Q_OBJECT
 
 public:
-    explicit PicturePreview(QWidget *parent = nullptr);
+    // hold is called by each decode the preview starts (tests hold decodes back with it).
+    explicit PicturePreview(picture::DecodeHold hold = {}, QWidget *parent = nullptr);
 
     // Starts showing the picture in the regular file at path, its format told by its content,
     // and returns at once: the box is empty until the picture is decoded, at the size it is
@@ -59,25 +58,21 @@ private:
     void startBehindGivenUp();
     void showDecoded();
     void showFrame(QImage frame);
-    void askForNextFrame();
-    void takeNextFrame();
-    void showNextFrame();
 
+    picture::DecodeHold mDecodeHold;
     QImage mPicture;
     QString mPath; // of the picture last asked for
     std::shared_ptr<void> mWanted; // of its decode, its later frames included
-    QFutureWatcher<display::Picture> mDecode;
+    QFutureWatcher<picture::Picture> mDecode;
     bool mDecoding = false;
     // Decodes given up while still under way, by path. A file is not read again while a decode
-    // of it runs: a read that hangs keeps its page locked, and a second reader of that page
-    // could not even be killed, nor its process end.
-    QHash<QString, QFuture<display::Picture>> mGivenUp;
-    QFutureWatcher<display::Picture> mGivenUpEnd; // of the one the picture asked for waits behind
+    // of it runs: a read that hangs keeps its page locked, and a second reader of that page (a
+    // child process of its own) could not even be killed: it would stay until the file system
+    // answers, after the program's end.
+    QHash<QString, QFuture<picture::Picture>> mGivenUp;
+    QFutureWatcher<picture::Picture> mGivenUpEnd; // of the one the picture asked for waits behind
     bool mWaitingBehind = false;
-    std::shared_ptr<display::FrameFeed> mFrames; // while an animation plays
-    QFutureWatcher<display::FrameFeed::Frame> mNextFrame;
-    std::optional<display::FrameFeed::Frame> mReadyFrame; // decoded, waiting for its moment
-    QTimer mFrameTimer; // runs while the frame on show is due to stay
+    picture::AnimationPlayer mPlayer;
     display::FlushRecorder mFlushRecorder;
 };
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "decodegate.h"
 
-#include "decodehold.h"
-
 #include <QHash>
 #include <QSet>
 
@@ -24,9 +22,12 @@ struct DecodeGate::State
 
 DecodeGate::DecodeGate()
     : mState(std::make_shared<State>())
+{ }
+
+picture::DecodeHold DecodeGate::decodeHold() const
 {
     // The hold shares the state: a decode still waiting when the gate goes finds it there.
-    display::setDecodeHold([state = mState](const QString &path) {
+    return [state = mState](const QString &path) {
         const QString name = path.section(u'/', -1);
         std::unique_lock lock(state->mutex);
         ++state->arrived[name];
@@ -35,12 +36,11 @@ DecodeGate::DecodeGate()
         state->changed.wait(lock, [&] { return state->open || !state->held.contains(name); });
         --state->waiting[name];
         state->changed.notify_all();
-    });
+    };
 }
 
 DecodeGate::~DecodeGate()
 {
-    display::setDecodeHold({});
     const std::lock_guard lock(mState->mutex);
     mState->open = true;
     mState->changed.notify_all();

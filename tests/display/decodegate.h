@@ -3,14 +3,17 @@
 // when the test says.
 #pragma once
 
+#include "pictureload.h"
+
 #include <QString>
 
 #include <memory>
 
 namespace testpictures {
 
-// While it lives, the decode of each picture whose file name is held waits until it is let go;
-// the others go on. Its end lets every decode go, so none outlives the test held.
+// While it lives, each decode given its decodeHold() whose picture's file name is held waits
+// until it is let go; the others go on. Its end lets every decode go, so none outlives the test
+// held.
 class DecodeGate
 {
 public:
@@ -18,6 +21,9 @@ public:
     ~DecodeGate();
     DecodeGate(const DecodeGate &) = delete;
     DecodeGate &operator=(const DecodeGate &) = delete;
+
+    // For the decodes to be held here.
+    [[nodiscard]] picture::DecodeHold decodeHold() const;
 
     void hold(const QString &fileName);
     void letGo(const QString &fileName);

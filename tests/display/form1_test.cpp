@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPromise>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStringList>
@@ -628,7 +629,7 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
     testpictures::DecodeGate gate;
     gate.hold(u"late.png"_s);
     writeSettings(QString(), writePicture(*mDir, u"late.png"_s, bytes));
-    Form1 form(Form1::Banner::Without, settingsFile());
+    Form1 form(Form1::Banner::Without, settingsFile(), gate.decodeHold());
     QSignalSpy ended(&form, &Form1::endRequested);
     QElapsedTimer clock;
     clock.start();
@@ -675,7 +676,7 @@ void Form1Test::shouldGoOnWhileItWaitsForItsPicture()
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     writeSettings(u"Hello"_s, writePicture(*mDir, u"held.png"_s, encoded(red, "PNG")));
-    Form1 form(Form1::Banner::Without, settingsFile());
+    Form1 form(Form1::Banner::Without, settingsFile(), gate.decodeHold());
     QSignalSpy shown(&form, &Form1::firstFrameShown);
     // When a timer of the window's thread fires while the first frame waits.
     QList<qint64> ticks;
@@ -747,14 +748,17 @@ void Form1Test::shouldTakeOverADecodeStartedAheadOnlyOfItsOwnPicture()
     // What the decode started ahead hands over tells it from the window's own decode.
     QImage ahead(64, 32, QImage::Format_RGB32);
     ahead.fill(Qt::red);
-    std::promise<display::Picture> decoded;
-    decoded.set_value({ ahead, {}, nullptr });
+    QPromise<picture::Picture> decoded;
+    decoded.start();
+    decoded.addResult(picture::Picture { ahead, {}, nullptr });
+    decoded.finish();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QSize window = (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
 
     Form1 form(Form1::Banner::Without, settingsFile());
     QSignalSpy shown(&form, &Form1::firstFrameShown);
-    form.loadAndShow({ aheadPath, window - aheadShort, decoded.get_future(), {} });
+    form.loadAndShow({ aheadPath, picture::FrameReader::Fit::TopLeftPart, window - aheadShort,
+        decoded.future(), std::make_shared<bool>() });
     QVERIFY(shown.count() > 0 || shown.wait(5000));
     QCOMPARE(form.renderFrame().pixelColor(10, 10), QColor(takenOver ? Qt::red : Qt::blue));
 }

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Picture bombs, small files that claim huge pictures: kivo shows what it can of each (the top-
 # left part of the PNG), stays far below the picture memory budget, prints nothing, and ends on
-# time with exit code 0.
+# time with exit code 0. Those that only other readers would take in are refused.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
@@ -46,6 +46,19 @@ for row in "${cases[@]}"; do
         test "$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)" -gt 0
     # shellcheck disable=SC2086 # one spot per word
     e2e_check_pixels "$shot" "$kind bomb" 8 $spots
+done
+
+# What only other readers would take in: refused, the greeting shown without it, nothing printed.
+for bomb in text.png stray.jpg bomb.svgz; do
+    folder=$E2E_WORK/$bomb
+    cp -a "$installed" "$folder"
+    e2e_write_settings "$folder/kivo.dat" "Kivo テスト" "$pictures/$bomb"
+    shot=$E2E_WORK/$bomb.png
+    e2e_run_greeting_until "$shot" 1280x89+0+631:0000FF:51:1 -- "$folder/kivo"
+    e2e_check_ended_on_time "$bomb"
+    e2e_check_shown "$bomb: shows"
+    e2e_check "$bomb: nothing printed" test ! -s "$E2E_WORK/$bomb.log"
+    e2e_check_pixels "$shot" "$bomb: refused" 0 "50,50=000000"
 done
 
 e2e_finish

@@ -74,14 +74,16 @@ e2e_unmount_hung_fs() {
     fi
 }
 
-# e2e_waits_on_disk PID: whether a thread of the process PID, or of a child of it, waits on a
-# file system without being able to go on (state D), as a read of e2e_mount_hung_fs's file does.
+# e2e_waits_on_disk PID: whether a thread of the process PID, or of a process below it, waits on
+# a file system without being able to go on (state D), as a read of e2e_mount_hung_fs's file
+# does.
 e2e_waits_on_disk() {
     local pid task
-    for pid in "$1" $(pgrep -P "$1"); do
-        for task in /proc/"$pid"/task/*; do
-            grep -qs '^State:.D' "$task/status" && return 0
-        done
+    for task in /proc/"$1"/task/*; do
+        grep -qs '^State:.D' "$task/status" && return 0
+    done
+    for pid in $(pgrep -P "$1"); do
+        e2e_waits_on_disk "$pid" && return 0
     done
     return 1
 }
@@ -92,6 +94,20 @@ e2e_waits_on_disk() {
 e2e_check_left_behind() {
     e2e_check "$1: nothing of it is left but the read that never returns ($(
         pgrep -d, -f "^$2/" || true))" test "$(pgrep -c -f "^$2/")" -le 1
+}
+
+# e2e_hold_page FILE: starts a reader of FILE's first page, on e2e_mount_hung_fs's file system,
+# and waits until its read hangs: a later reader of that page waits where not even its end can
+# take it away. Sets E2E_PAGE_HOLDER; the file system's end ends it.
+e2e_hold_page() {
+    dd if="$1" of=/dev/null bs=4096 count=1 2>/dev/null &
+    E2E_PAGE_HOLDER=$!
+    e2e_wait_until 3000 e2e_waits_on_disk "$E2E_PAGE_HOLDER"
+}
+
+# e2e_gone PID: whether no process PID is left, not even one whose threads still wait to end.
+e2e_gone() {
+    [[ ! -e /proc/$1 ]]
 }
 
 # e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no

@@ -5,6 +5,12 @@
 #   bomb.bmp  a header claiming 2 000 000 000 x 2 000 000 000 at 24 bits, and no rows
 #   bomb.gif  a 65535 x 65535 frame whose data ends after a few codes
 #   bomb.jpg  progressive, 16 x 16 of red, its header patched to claim 20000 x 20000
+# and three that only other readers than the programs' own would take in, where they would
+# allocate gigabytes:
+#   text.png  a 16 x 16 picture whose text chunk before its data claims 2 GB, cut short there
+#   stray.jpg bomb.jpg with a stray 0x00 after its start marker, which libjpeg passes over
+#   bomb.svgz a 1 MB gzipped SVG that inflates to 1 GiB
+import gzip
 import struct
 import subprocess
 import sys
@@ -47,3 +53,18 @@ with open(jpeg, "r+b") as file:
     data[frame + 5 : frame + 9] = struct.pack(">HH", 20000, 20000)
     file.seek(0)
     file.write(data)
+
+with open(f"{folder}/text.png", "wb") as out:
+    out.write(b"\x89PNG\r\n\x1a\n")
+    out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0)))
+    out.write(struct.pack(">I", 0x7FFFFFFF) + b"tEXtComment\0")
+
+with open(f"{folder}/stray.jpg", "wb") as out:
+    out.write(data[:2] + b"\0" + data[2:])
+
+with gzip.open(f"{folder}/bomb.svgz", "wb", compresslevel=9) as out:
+    out.write(b"<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><!--")
+    spaces = b" " * (1 << 20)
+    for _ in range(1024):
+        out.write(spaces)
+    out.write(b"--><rect width='100' height='100' fill='red'/></svg>")

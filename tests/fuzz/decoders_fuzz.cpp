@@ -33,24 +33,24 @@ void decode(const QByteArray &bytes, bool wholeReduced)
     QBuffer device;
     device.setData(bytes);
     device.open(QIODevice::ReadOnly);
-    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(device);
+    const std::unique_ptr<picture::Decoder> decoder = picture::openDecoder(device);
     if (!decoder)
         return;
     const QSize size = decoder->header().size;
     require(size.width() > 0 && size.height() > 0, "a picture has a size");
-    display::Region region { QRect(QPoint(0, 0), size.boundedTo(QSize(48, 40))), 1 };
+    picture::Region region { QRect(QPoint(0, 0), size.boundedTo(QSize(48, 40))), 1 };
     if (wholeReduced)
         region = { QRect(QPoint(0, 0), size),
             std::max(1, std::min(size.width() / 16, size.height() / 16)) };
     constexpr qint64 budget = qint64(64) << 20;
     constexpr int framesRead = 4;
     for (int frame = 0; frame < framesRead; ++frame) {
-        const display::Decoded decoded = decoder->read(region, budget);
+        const picture::Decoded decoded = decoder->read(region, budget);
         if (decoded.image.isNull()) {
-            require(decoded.failure != display::Failure::None, "no frame says why");
+            require(decoded.failure != picture::Failure::None, "no frame says why");
             return;
         }
-        const QSize expected = display::steppedSize(region);
+        const QSize expected = picture::steppedSize(region);
         const QSize got = decoded.image.size();
         // libjpeg reduces by powers of two up to the step asked for, never more.
         require(region.step == 1

@@ -48,7 +48,7 @@ const QByteArray gif = QByteArray::fromHex("47494638396102000200f00000ff00000000
                                            "21f90400000000002c000000000200020000020284510"
                                            "03b");
 
-QByteArray picture(const char *format)
+QByteArray redPicture(const char *format)
 {
     if (qstrcmp(format, "GIF") == 0)
         return gif;
@@ -131,8 +131,8 @@ public:
 
     explicit Dialog(const QString &programFolder,
         const QList<setup::Volume> &volumes = { { u"/"_s, {} } },
-        Preview preview = Preview::Decoded)
-        : window(programFolder, volumes)
+        Preview preview = Preview::Decoded, picture::DecodeHold decodeHold = {})
+        : window(programFolder, volumes, std::move(decodeHold))
         , ends(&window, &FrmSet::endRequested)
     {
         window.show();
@@ -191,9 +191,9 @@ public:
     {
         QDir(mDir.path()).mkdir(u"program"_s);
         QDir(mDir.path()).mkdir(u"elsewhere"_s);
-        QVERIFY(writeFile(path + u"/pic.bmp"_s, picture("BMP")));
+        QVERIFY(writeFile(path + u"/pic.bmp"_s, redPicture("BMP")));
         QVERIFY(writeFile(path + u"/not-a-picture.jpg"_s, "just text"));
-        QVERIFY(writeFile(elsewhere + u"/a.toe"_s, picture("GIF")));
+        QVERIFY(writeFile(elsewhere + u"/a.toe"_s, redPicture("GIF")));
         QCOMPARE(::mkfifo(QFile::encodeName(path + u"/fifo.jpg"_s).constData(), 0600), 0);
     }
 
@@ -218,14 +218,14 @@ public:
         QVERIFY(root.mkpath(u"A/pics/sub"_s) && root.mkpath(u"A/pics/folder.bmp"_s)
             && root.mkpath(u"B"_s));
         for (const QString &name : { u"a.BMP"_s, u".hidden.bmp"_s })
-            QVERIFY(writeFile(pics + u'/' + name, picture("BMP")));
-        QVERIFY(writeFile(pics + u"/b.Jpg"_s, picture("JPG")));
-        QVERIFY(writeFile(pics + u"/f.toe"_s, picture("GIF")));
+            QVERIFY(writeFile(pics + u'/' + name, redPicture("BMP")));
+        QVERIFY(writeFile(pics + u"/b.Jpg"_s, redPicture("JPG")));
+        QVERIFY(writeFile(pics + u"/f.toe"_s, redPicture("GIF")));
         for (const QString &name : { u"c.jpeg"_s, u"d.png"_s, u"e.ico"_s })
-            QVERIFY(writeFile(pics + u'/' + name, picture("PNG")));
+            QVERIFY(writeFile(pics + u'/' + name, redPicture("PNG")));
         QVERIFY(writeFile(pics + u"/sub/broken.jpg"_s, "no picture"));
-        QVERIFY(writeFile(pics + u"/sub/z.GIF"_s, picture("GIF")));
-        QVERIFY(writeFile(volumeB + u"/x.gif"_s, picture("GIF")));
+        QVERIFY(writeFile(pics + u"/sub/z.GIF"_s, redPicture("GIF")));
+        QVERIFY(writeFile(volumeB + u"/x.gif"_s, redPicture("GIF")));
         QDir::setCurrent(pics);
     }
 
@@ -251,7 +251,7 @@ public:
     LongFolder()
     {
         for (int i = 0; i < 30; ++i)
-            QVERIFY(writeFile(path + u"/n%1.bmp"_s.arg(i, 2, 10, QChar(u'0')), picture("BMP")));
+            QVERIFY(writeFile(path + u"/n%1.bmp"_s.arg(i, 2, 10, QChar(u'0')), redPicture("BMP")));
         QDir::setCurrent(path);
     }
 
@@ -500,7 +500,7 @@ private slots:
         const QString name = platform::decodeFileName(bytes);
         ProgramFolder program;
         QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
-        QCOMPARE(platform::replaceFile(program.path + u'/' + name, picture("BMP")).number, 0);
+        QCOMPARE(platform::replaceFile(program.path + u'/' + name, redPicture("BMP")).number, 0);
         const auto removed = qScopeGuard(
             [&] { ::unlink((QFile::encodeName(program.path) + '/' + bytes).constData()); });
         const auto back
@@ -609,7 +609,8 @@ private slots:
         ProgramFolder program;
         QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
 
-        Dialog dialog(program.path, { { u"/"_s, {} } }, Dialog::Preview::Decoding);
+        Dialog dialog(
+            program.path, { { u"/"_s, {} } }, Dialog::Preview::Decoding, gate.decodeHold());
         QVERIFY(gate.waitForArrivals(u"pic.bmp"_s, 1));
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);
         QVERIFY(dialog.image1()->picture().isNull());

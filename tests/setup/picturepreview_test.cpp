@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "decodegate.h"
 #include "picturepreview.h"
-#include "previewdecode.h"
 #include "testpictures.h"
 
 #include <QPainter>
@@ -86,6 +85,8 @@ private:
     bool showPicture(const QString &path);
 
     std::unique_ptr<QTemporaryDir> mDir;
+    // Holds the preview's decodes where a test asks it to.
+    std::unique_ptr<testpictures::DecodeGate> mGate;
     // The dialog's client area as far as the preview knows it: a plain background behind it.
     std::unique_ptr<QWidget> mHost;
     PicturePreview *mPreview = nullptr;
@@ -101,8 +102,9 @@ void PicturePreviewTest::init()
     palette.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
     mHost->setPalette(palette);
     mHost->resize(200, 160);
+    mGate = std::make_unique<testpictures::DecodeGate>();
     // Image1's size: 2415 x 1935 twips.
-    mPreview = new PicturePreview(mHost.get());
+    mPreview = new PicturePreview(mGate->decodeHold(), mHost.get());
     mPreview->setGeometry(8, 8, 161, 129);
     mHost->show();
     QVERIFY(QTest::qWaitForWindowExposed(mHost.get()));
@@ -111,6 +113,7 @@ void PicturePreviewTest::init()
 void PicturePreviewTest::cleanup()
 {
     mHost.reset();
+    mGate.reset();
     mDir.reset();
 }
 
@@ -272,7 +275,7 @@ void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst_data()
 void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst()
 {
     QFETCH(QStringList, letGo);
-    testpictures::DecodeGate gate;
+    testpictures::DecodeGate &gate = *mGate;
     const auto solid = [this](const QString &name, QColor colour) {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(colour);
@@ -307,7 +310,7 @@ void PicturePreviewTest::shouldShowTheLastPickWhicheverDecodeEndsFirst()
 
 void PicturePreviewTest::shouldNotReadAFileAgainWhileItsDecodeHangs()
 {
-    testpictures::DecodeGate gate;
+    testpictures::DecodeGate &gate = *mGate;
     QImage yellow(8, 8, QImage::Format_RGB32);
     yellow.fill(Qt::yellow);
     const QString hung
@@ -357,7 +360,8 @@ void PicturePreviewTest::shouldGiveUpADecodeNobodyWants()
             testpictures::GifCoding::Literals));
     testpictures::DecodeGate gate;
     gate.hold(u"animated.gif"_s);
-    setup::PreviewDecode decode = setup::startPreviewDecode(path, QSize(40, 40));
+    picture::Decode decode = picture::startDecode(
+        path, picture::FrameReader::Fit::Stretched, QSize(40, 40), gate.decodeHold());
     QVERIFY(gate.waitForArrivals(u"animated.gif"_s, 1));
     if (!wanted && !started)
         decode.wanted.reset();
@@ -369,12 +373,12 @@ void PicturePreviewTest::shouldGiveUpADecodeNobodyWants()
     }
 
     QCOMPARE(decode.picture.resultCount(), 1);
-    const display::Picture first = decode.picture.takeResult();
+    const picture::Picture first = decode.picture.takeResult();
     QCOMPARE(first.image.pixelColor(20, 20), QColor(Qt::red));
     QVERIFY(first.frames);
     if (!wanted)
         decode.wanted.reset();
-    QFuture<display::FrameFeed::Frame> next = first.frames->next(std::chrono::steady_clock::now());
+    QFuture<picture::FrameFeed::Frame> next = first.frames->next(std::chrono::steady_clock::now());
     next.waitForFinished();
     QCOMPARE(next.resultCount(), 1);
     // Unwanted, the next frame cannot be read: none comes, or one that is not the second.

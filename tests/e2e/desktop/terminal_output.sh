@@ -31,9 +31,9 @@ convert -size 640x480 gradient:'#FF0000-#0000FF' "$pictures/whole.png"
 head -c 3000 "$pictures/whole.png" >"$pictures/broken.png"
 convert "$pictures/whole.png" -quality 90 "$pictures/whole.jpg"
 head -c "$(($(stat -c %s "$pictures/whole.jpg") / 2))" "$pictures/whole.jpg" >"$pictures/cut.jpg"
-# Cut inside its header, so it goes to Qt's own reader, which has its say.
+# Cut inside its header: refused, where a reader that tried it would have its say.
 head -c 200 "$pictures/whole.jpg" >"$pictures/cut_header.jpg"
-# A header claiming 20000 x 20000 pixels (1.6 GB to decode), which Qt refuses with a warning.
+# A header claiming 20000 x 20000 pixels (1.6 GB to decode), over the budget.
 printf "\x89PNG\r\n\x1a\n$(png_chunk IHDR "$(be32 20000)$(be32 20000)\x08\x02\x00\x00\x00")$(
     png_chunk IDAT '\x78\x9c')$(png_chunk IEND '')" >"$pictures/over_budget.png"
 

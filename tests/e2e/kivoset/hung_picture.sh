@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: MIT
 # The installed kivoset with the saved picture on a file system that never answers (a share gone
 # away): the dialog shows at once with the path and an empty preview, and Ctrl+X and
-# "キャンセル" still end the program at once, also once the picture was picked again. "更　新"
-# shows the preview, which waits for the picture without holding the program up, and the
-# program then ends on time, leaving no process behind.
+# "キャンセル" still end the program at once, also once the picture was picked again or another
+# reader holds its page. "更　新" shows the preview, which waits for the picture without
+# holding the program up, and the program then ends on time, leaving no process behind.
 source "$(dirname "$0")/lib.sh"
 e2e_init_with_hung_reads "$@"
 
@@ -44,6 +44,15 @@ kivoset_wait_end_at_once
 e2e_check "キャンセル ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
     test "$KIVOSET_EXIT" -eq 0
 e2e_check "nothing was saved" kivoset_file_is "$folder/kivo.dat" "Hello\r\n$E2E_WORK/share/cancel.jpg\r\n"
+
+# Where another reader holds the picture's page already, the preview's read waits behind it
+# where not even the end of its process can take it away: the program is gone all the same.
+e2e_check "another reader holds the page of held.jpg" e2e_hold_page "$E2E_WORK/share/held.jpg"
+start_dialog "キャンセル behind another reader" held.jpg
+xdotool mousemove --window "$KIVOSET_WINDOW" 228 $(($(kivoset_menu_bar) + 308)) click 1
+kivoset_wait_end_at_once
+e2e_check "キャンセル behind another reader ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
+    test "$KIVOSET_EXIT" -eq 0
 
 # In the file list of the hung file system: other.jpg, then the saved picture.jpg again, whose
 # first read still hangs. A second read of it would wait where not even the end of the program

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Picture bombs, small files that claim huge pictures, as the saved picture: the installed
 # kivoset's dialog shows (with the PNG's preview, all red), stays far below the picture memory
-# budget, prints nothing, and Ctrl+X ends it.
+# budget, prints nothing, and Ctrl+X ends it. Those that only other readers would take in are
+# refused.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
@@ -43,6 +44,22 @@ for kind in png bmp gif jpg; do
     kivoset_wait_end 3000
     e2e_check "$kind bomb: Ctrl+X ends the program (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
     e2e_check "$kind bomb: nothing printed" test ! -s "$E2E_WORK/kivoset.log"
+done
+
+# What only other readers would take in: refused, the preview left empty, nothing printed.
+for bomb in text.png stray.jpg bomb.svgz; do
+    e2e_write_settings "$folder/kivo.dat" "bomb" "$pictures/$bomb"
+    kivoset_start "$prefix" "$E2E_WORK"
+    # Time enough for a decode to come through, were it to show.
+    sleep 1
+    shot=$E2E_WORK/$bomb.png
+    import -window root "$shot"
+    e2e_check "$bomb: the preview is empty" \
+        test "$(e2e_count_not "$shot" 150x115+12+185 "$(e2e_pixel "$shot" 80 240)")" -eq 0
+    xdotool key ctrl+x
+    kivoset_wait_end 3000
+    e2e_check "$bomb: Ctrl+X ends the program (exit $KIVOSET_EXIT)" test "$KIVOSET_EXIT" -eq 0
+    e2e_check "$bomb: nothing printed" test ! -s "$E2E_WORK/kivoset.log"
 done
 
 e2e_finish

@@ -5,7 +5,7 @@
 
 #include "decoder.h"
 
-namespace display {
+namespace picture {
 
 // decoder, once its readHeader() has read the header; null if that failed.
 template <typename FormatDecoder>
@@ -21,4 +21,4 @@ template <typename FormatDecoder>
 [[nodiscard]] std::unique_ptr<Decoder> openGif(QIODevice &device);
 [[nodiscard]] std::unique_ptr<Decoder> openJpeg(QIODevice &device);
 
-} // namespace display
+} // namespace picture

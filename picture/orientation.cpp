@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-namespace display {
+namespace picture {
 
 namespace {
 
@@ -115,4 +115,4 @@ QImageIOHandler::Transformations exifTransformation(QByteArrayView exif)
     return Transformation::TransformationNone;
 }
 
-} // namespace display
+} // namespace picture

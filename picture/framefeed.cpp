@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace display {
+namespace picture {
 
 FrameFeed::FrameFeed(FrameReader &reader)
     : mReader(reader)
@@ -65,4 +65,4 @@ void FrameFeed::serve()
     }
 }
 
-} // namespace display
+} // namespace picture

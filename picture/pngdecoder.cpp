@@ -21,7 +21,7 @@
 #include <png.h>
 #include <zlib.h>
 
-namespace display {
+namespace picture {
 
 namespace {
 
@@ -682,4 +682,4 @@ std::unique_ptr<Decoder> openPng(QIODevice &device)
     return withHeader(std::make_unique<PngDecoder>(device));
 }
 
-} // namespace display
+} // namespace picture

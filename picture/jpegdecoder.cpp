@@ -18,7 +18,7 @@
 // After jpeglib.h, which it needs.
 #include <jerror.h>
 
-namespace display {
+namespace picture {
 
 namespace {
 
@@ -236,4 +236,4 @@ std::unique_ptr<Decoder> openJpeg(QIODevice &device)
     return withHeader(std::make_unique<JpegDecoder>(device));
 }
 
-} // namespace display
+} // namespace picture

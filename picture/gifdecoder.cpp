@@ -11,7 +11,7 @@
 
 #include <gif_lib.h>
 
-namespace display {
+namespace picture {
 
 namespace {
 
@@ -277,4 +277,4 @@ std::unique_ptr<Decoder> openGif(QIODevice &device)
     return withHeader(std::make_unique<GifDecoder>(device));
 }
 
-} // namespace display
+} // namespace picture

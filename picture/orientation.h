@@ -11,7 +11,7 @@
 #include <QRect>
 #include <QSize>
 
-namespace display {
+namespace picture {
 
 // The size of a picture of stored size once upright: its sides swapped when it turns a quarter.
 [[nodiscard]] QSize uprightSize(QSize stored, QImageIOHandler::Transformations transformation);
@@ -30,4 +30,4 @@ namespace display {
 // exif is no such block, holds no orientation tag, or holds an orientation other than 1 to 8.
 [[nodiscard]] QImageIOHandler::Transformations exifTransformation(QByteArrayView exif);
 
-} // namespace display
+} // namespace picture

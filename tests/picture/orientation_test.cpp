@@ -7,10 +7,10 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using display::exifTransformation;
-using display::storedRect;
-using display::uprightImage;
-using display::uprightSize;
+using picture::exifTransformation;
+using picture::storedRect;
+using picture::uprightImage;
+using picture::uprightSize;
 using Transformation = QImageIOHandler::Transformation;
 using Transformations = QImageIOHandler::Transformations;
 

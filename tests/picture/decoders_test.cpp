@@ -26,9 +26,9 @@
 #include <png.h>
 #include <unistd.h>
 
-using display::Failure;
-using display::FrameReader;
-using Fit = display::FrameReader::Fit;
+using picture::Failure;
+using picture::FrameReader;
+using Fit = picture::FrameReader::Fit;
 
 namespace {
 
@@ -448,14 +448,14 @@ std::unique_ptr<CountingBuffer> deviceOf(const QByteArray &bytes)
 }
 
 // The whole picture as the decoder here gives it, one pixel to one; refused where none reads it.
-display::Decoded decodedWhole(const QByteArray &bytes)
+picture::Decoded decodedWhole(const QByteArray &bytes)
 {
     auto device = deviceOf(bytes);
-    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    const std::unique_ptr<picture::Decoder> decoder = picture::openDecoder(*device);
     if (!decoder)
         return { {}, Failure::Broken };
     return decoder->read(
-        { QRect(QPoint(0, 0), decoder->header().size), 1 }, display::pictureBudget);
+        { QRect(QPoint(0, 0), decoder->header().size), 1 }, picture::pictureBudget);
 }
 
 // Qt's messages while printedWhile() runs, which the test's own handler would put in the log.
@@ -1070,9 +1070,9 @@ void DecodersTest::shouldPassOverTheRowsACutBottomUpFileLacks()
     constexpr int claimed = 4'000'000;
     qToLittleEndian(quint32(claimed), file.data() + 22);
     auto device = deviceOf(file);
-    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    const std::unique_ptr<picture::Decoder> decoder = picture::openDecoder(*device);
     QVERIFY(decoder);
-    const display::Decoded decoded = decoder->read({ QRect(0, 0, 1, claimed), 1 }, qint64(1) << 30);
+    const picture::Decoded decoded = decoder->read({ QRect(0, 0, 1, claimed), 1 }, qint64(1) << 30);
     QCOMPARE(decoded.failure, Failure::None);
     QCOMPARE(decoded.image.pixelColor(0, claimed - 1), QColor(Qt::red));
     QCOMPARE(decoded.image.pixelColor(0, claimed - 3), QColor(Qt::black));
@@ -1188,7 +1188,7 @@ void DecodersTest::shouldShowTheBmpVariantsOthersWrite()
     QFETCH(QByteArray, bytes);
     QFETCH(QImage, expected);
 
-    const display::Decoded decoded = decodedWhole(bytes);
+    const picture::Decoded decoded = decodedWhole(bytes);
     QCOMPARE(decoded.failure, Failure::None);
     const QImage wanted = expected.convertToFormat(
         expected.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -1229,7 +1229,7 @@ void DecodersTest::shouldTurnInksIntoColours()
                 std::memcpy(inks.scanLine(y) + std::ptrdiff_t(x) * 4, patch.inks.data(), 4);
         }
     }
-    const display::Decoded decoded = decodedWhole(testpictures::inkJpeg(inks, kind));
+    const picture::Decoded decoded = decodedWhole(testpictures::inkJpeg(inks, kind));
     QCOMPARE(decoded.failure, Failure::None);
     QCOMPARE(decoded.image.format(), QImage::Format_RGB32);
     for (const Patch &patch : patches) {
@@ -1248,7 +1248,7 @@ void DecodersTest::shouldReadAJpegWithBytesBeforeItsFirstMarker()
     const QByteArray jpeg = written(testpictures::photo(QSize(40, 30)), "jpeg");
     QByteArray stray = jpeg;
     stray.insert(2, QByteArray("\0\x17", 2));
-    const display::Decoded decoded = decodedWhole(stray);
+    const picture::Decoded decoded = decodedWhole(stray);
     QCOMPARE(decoded.failure, Failure::None);
     QVERIFY(decoded.image == decodedWhole(jpeg).image);
 
@@ -1257,9 +1257,9 @@ void DecodersTest::shouldReadAJpegWithBytesBeforeItsFirstMarker()
     resetPeak();
     const long before = peakMb();
     auto device = deviceOf(bomb);
-    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    const std::unique_ptr<picture::Decoder> decoder = picture::openDecoder(*device);
     QVERIFY(decoder);
-    QCOMPARE(decoder->read({ QRect(0, 0, 1920, 1080), 1 }, display::pictureBudget).failure,
+    QCOMPARE(decoder->read({ QRect(0, 0, 1920, 1080), 1 }, picture::pictureBudget).failure,
         Failure::OverBudget);
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
 }
@@ -1359,7 +1359,7 @@ void DecodersTest::shouldShowEveryValidSuitePictureAsItsReference()
     QFETCH(QColor, skipped);
 
     const QByteArray bytes = suiteFile(path);
-    display::Decoded decoded;
+    picture::Decoded decoded;
     const QByteArray printed = printedWhile([&] { decoded = decodedWhole(bytes); });
     QVERIFY2(printed.isEmpty(), printed.constData());
     QCOMPARE(decoded.failure, Failure::None);
@@ -1403,26 +1403,26 @@ void DecodersTest::shouldShowOrRefuseEveryOtherSuitePicture()
     resetPeak();
     const long before = peakMb();
     // As the greeting shows it (its top-left corner) and as the preview does (all of it, small).
-    QList<display::Decoded> shown;
+    QList<picture::Decoded> shown;
     const QByteArray printed = printedWhile([&] {
         for (const bool whole : { false, true }) {
             auto device = deviceOf(bytes);
-            const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+            const std::unique_ptr<picture::Decoder> decoder = picture::openDecoder(*device);
             if (!decoder) {
                 shown.append({ {}, Failure::Broken });
                 continue;
             }
             const QSize size = decoder->header().size;
-            const display::Region region = whole
-                ? display::Region { QRect(QPoint(0, 0), size),
+            const picture::Region region = whole
+                ? picture::Region { QRect(QPoint(0, 0), size),
                       std::max(1, std::min(size.width() / 800, size.height() / 600)) }
-                : display::Region { QRect(QPoint(0, 0), size.boundedTo(QSize(1920, 1080))), 1 };
-            shown.append(decoder->read(region, display::pictureBudget));
+                : picture::Region { QRect(QPoint(0, 0), size.boundedTo(QSize(1920, 1080))), 1 };
+            shown.append(decoder->read(region, picture::pictureBudget));
         }
     });
     QVERIFY2(printed.isEmpty(), printed.constData());
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
-    for (const display::Decoded &decoded : shown) {
+    for (const picture::Decoded &decoded : shown) {
         QCOMPARE(decoded.image.isNull(), decoded.failure != Failure::None);
         QCOMPARE(decoded.image.isNull(), refused);
     }

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace display {
+namespace picture {
 
 std::unique_ptr<Decoder> openDecoder(QIODevice &device)
 {
@@ -52,4 +52,4 @@ Decoded newImage(QSize size, QImage::Format format, qint64 needed, qint64 budget
     return { std::move(image), Failure::None };
 }
 
-} // namespace display
+} // namespace picture

@@ -9,8 +9,8 @@
 #include <future>
 #include <thread>
 
-using display::FrameFeed;
-using display::FrameReader;
+using picture::FrameFeed;
+using picture::FrameReader;
 using testpictures::GifFrame;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;

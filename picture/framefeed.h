@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-namespace display {
+namespace picture {
 
 class FrameReader;
 
@@ -59,4 +59,4 @@ private:
     bool mStopped = false;
 };
 
-} // namespace display
+} // namespace picture

@@ -3,12 +3,16 @@
 #include "testpictures.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
+#include <optional>
+
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +32,69 @@ QByteArray jpeg(const QImage &image, Scan scan = Scan::Sequential)
     return bytes;
 }
 
-display::Picture decoded(const QString &path, QSize visible)
+// The picture once decoded, or none when the decode handed nothing over.
+std::optional<picture::Picture> finished(picture::Decode &decode)
 {
-    std::future<display::Picture> picture = display::startPictureDecode(path, visible);
-    if (picture.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    if (!QTest::qWaitFor([&decode] { return decode.picture.isFinished(); }, 10000))
         qFatal("no picture within 10 s");
-    return picture.get();
+    if (decode.picture.resultCount() == 0)
+        return std::nullopt;
+    return decode.picture.takeResult();
+}
+
+// A picture decoded, and the decode kept wanted for the frames to come.
+struct Decoded
+{
+    picture::Picture picture;
+    std::shared_ptr<void> wanted;
+};
+
+Decoded decoded(const QString &path, QSize visible)
+{
+    picture::Decode decode
+        = picture::startDecode(path, picture::FrameReader::Fit::TopLeftPart, visible);
+    std::optional<picture::Picture> picture = finished(decode);
+    if (!picture)
+        qFatal("the decode handed nothing over");
+    return { std::move(*picture), std::move(decode.wanted) };
+}
+
+QByteArray pngChunk(const QByteArray &kind, const QByteArray &data, quint32 length)
+{
+    QByteArray chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char(length >> shift));
+    chunk.append(kind).append(data);
+    const auto crc = quint32(crc32(crc32(0, nullptr, 0),
+        reinterpret_cast<const Bytef *>(chunk.constData() + 4), uInt(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.append(char(crc >> shift));
+    return chunk;
+}
+
+// A gzip stream of size zero bytes, made without holding them.
+QByteArray gzippedZeros(qint64 size)
+{
+    z_stream stream {};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + 15, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray out;
+    char buffer[1 << 16];
+    for (qint64 left = size; left >= 0; left -= zeros.size()) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(std::min<qint64>(left, zeros.size()));
+        const int flush = left <= zeros.size() ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH)
+            break;
+    }
+    deflateEnd(&stream);
+    return out;
 }
 
 } // namespace
@@ -47,8 +108,8 @@ private slots:
     void shouldDecodeThePartShownAsQtDoes();
     void shouldFeedTheFramesOfAnAnimatedPictureOnly_data();
     void shouldFeedTheFramesOfAnAnimatedPictureOnly();
-    void shouldUseQtsReadersOnlyOnceTheApplicationIsUp_data();
-    void shouldUseQtsReadersOnlyOnceTheApplicationIsUp();
+    void shouldReadNoFormatButItsOwn_data();
+    void shouldReadNoFormatButItsOwn();
 };
 
 void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -108,7 +169,7 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QImage image
-        = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), visible).image;
+        = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), visible).picture.image;
     const QImage expected = testpictures::shownByQt(bytes, visible);
     QCOMPARE(image.size(), expected.size());
     QCOMPARE(image.format(), expected.format());
@@ -136,50 +197,64 @@ void PictureLoadTest::shouldFeedTheFramesOfAnAnimatedPictureOnly()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const display::Picture picture
+    const auto [shown, wanted]
         = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), QSize(20, 10));
-    QCOMPARE(picture.frames != nullptr, animated);
+    QCOMPARE(shown.frames != nullptr, animated);
     if (!animated)
         return;
-    QCOMPARE(picture.delay, std::chrono::milliseconds(250));
+    QCOMPARE(shown.delay, std::chrono::milliseconds(250));
     // The next frame comes cut as the first one was.
-    const display::FrameFeed::Frame next
-        = picture.frames->next(std::chrono::steady_clock::now()).result();
+    const picture::FrameFeed::Frame next
+        = shown.frames->next(std::chrono::steady_clock::now()).result();
     QCOMPARE(next.image.size(), QSize(20, 10));
     QCOMPARE(next.image.pixelColor(0, 0), QColor(Qt::green));
     QCOMPARE(next.delay, std::chrono::milliseconds(100));
 }
 
-void PictureLoadTest::shouldUseQtsReadersOnlyOnceTheApplicationIsUp_data()
+void PictureLoadTest::shouldReadNoFormatButItsOwn_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("readByQt");
+    QTest::addColumn<bool>("shows");
 
     const QByteArray photo = jpeg(testpictures::photo(QSize(30, 20)));
-    QTest::newRow("JPEG, decoded here") << photo << false;
-    QTest::newRow("PPM, which only Qt reads")
-        << testpictures::encoded(testpictures::quarters(QSize(30, 20)), "PPM") << true;
-    QTest::newRow("JPEG cut inside its header, which Qt tries then") << photo.left(200) << true;
+    QTest::newRow("PPM, which a Qt plugin reads")
+        << testpictures::encoded(testpictures::quarters(QSize(30, 20)), "PPM") << false;
+    QTest::newRow("SVG") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='30' "
+                                       "height='20'><rect width='30' height='20'/></svg>")
+                         << false;
+    // It inflates to 1 GiB of zeros, where an SVG reader would hold all of it.
+    QTest::newRow("SVGZ that inflates to 1 GiB") << gzippedZeros(qint64(1) << 30) << false;
+    QTest::newRow("JPEG cut inside its header") << photo.left(200) << false;
+    // libpng's own reader would hold the whole chunk before its data has come.
+    const QByteArray header = testpictures::encoded(testpictures::quarters(QSize(30, 20)), "PNG");
+    const qsizetype firstChunkEnd = 8 + 25;
+    QTest::newRow("PNG whose text chunk claims 2 GB before its picture data")
+        << header.left(firstChunkEnd) + pngChunk("tEXt", "Comment", 0x7fffffff)
+            + header.mid(firstChunkEnd)
+        << false;
+    // libjpeg reads on past a stray byte after the start marker, with a warning.
+    QTest::newRow("JPEG with a stray byte after its start marker, claiming 20000 x 20000") << [] {
+        QByteArray bomb = jpeg(testpictures::photo(QSize(16, 16)), Scan::Progressive);
+        const qsizetype frame = bomb.indexOf("\xff\xc2");
+        bomb[frame + 5] = char(20000 >> 8);
+        bomb[frame + 6] = char(20000 & 0xff);
+        bomb[frame + 7] = char(20000 >> 8);
+        bomb[frame + 8] = char(20000 & 0xff);
+        return bomb.insert(2, '\0');
+    }() << false;
 }
 
-void PictureLoadTest::shouldUseQtsReadersOnlyOnceTheApplicationIsUp()
+void PictureLoadTest::shouldReadNoFormatButItsOwn()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, readByQt);
+    QFETCH(bool, shows);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    std::promise<void> applicationUp;
-    std::future<display::Picture> picture
-        = display::startPictureDecode(testpictures::writePicture(dir, u"picture"_s, bytes),
-            QSize(20, 10), applicationUp.get_future().share());
-    // Qt's reader takes a millisecond or two here: the wait can only end early where it does
-    // not wait for the application.
-    const auto before = readByQt ? std::chrono::milliseconds(300) : std::chrono::seconds(10);
-    QCOMPARE(picture.wait_for(before) == std::future_status::ready, !readByQt);
-    applicationUp.set_value();
-    QCOMPARE(picture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    QVERIFY(picture.get().image == testpictures::shownByQt(bytes, QSize(20, 10)));
+    const QImage image
+        = decoded(testpictures::writePicture(dir, u"picture"_s, bytes), QSize(20, 10))
+              .picture.image;
+    QCOMPARE(!image.isNull(), shows);
 }
 
 QTEST_GUILESS_MAIN(PictureLoadTest)

@@ -9,18 +9,16 @@
 #include <QSize>
 
 #include <chrono>
-#include <future>
 #include <memory>
 
-class QImageReader;
-
-namespace display {
+namespace picture {
 
 // Reads a picture frame by frame: a still picture has one frame, an animated one (GIF) as many
 // as it holds, and plays as often as its loop count says. Each frame is decoded when asked for,
 // only as far as it is shown, so memory follows one frame at the size shown, not the animation
-// or the picture. PNG, BMP, GIF and JPEG go through this project's decoders within a memory
-// budget; other formats Qt reads (within its own allocation limit). Frames come upright (as the
+// or the picture. PNG, BMP, GIF and JPEG go through the decoders here, within a memory budget;
+// every other format is refused, so that no other reader goes round the budget or prints on
+// the terminal. Frames come upright (as the
 // picture's EXIF orientation says) and ready to draw: Format_RGB32, or
 // Format_ARGB32_Premultiplied where the picture has transparent parts. Use it on one thread.
 class FrameReader
@@ -33,10 +31,9 @@ public:
 
     // Reads from device, which must be open and able to seek: each play starts over from the
     // device's start. The format is told by the content. No frame's decode takes more memory
-    // than budget. Qt's reader needs the QGuiApplication: where applicationUp is given, it is
-    // not used before that is ready (a reader started while Qt starts waits there).
-    FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size,
-        qint64 budget = pictureBudget, std::shared_future<void> applicationUp = {});
+    // than budget.
+    FrameReader(
+        std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget = pictureBudget);
     ~FrameReader();
     FrameReader(const FrameReader &) = delete;
     FrameReader &operator=(const FrameReader &) = delete;
@@ -57,23 +54,13 @@ public:
     [[nodiscard]] Failure failure() const { return mFailure; }
 
 private:
-    void start();
-    void fitQtReader();
     [[nodiscard]] QImage readFrame();
-    [[nodiscard]] QImage readDecoded();
-    [[nodiscard]] QImage readByQt();
 
     std::unique_ptr<QIODevice> mDevice;
     Fit mFit;
     QSize mSize;
     qint64 mBudget;
-    std::shared_future<void> mApplicationUp;
     std::unique_ptr<Decoder> mDecoder;
-    // Qt's reader, for the formats that no decoder here reads. Its clip and scaled size are of
-    // the picture as stored, set once, since asking a GIF reader for its size scans the file.
-    std::unique_ptr<QImageReader> mReader;
-    QRect mClip;
-    QSize mScaledSize;
     int mFramesRead = 0;
     int mPlaysLeft = 0; // after the current one; -1: for ever
     bool mAnimated = false;
@@ -81,4 +68,4 @@ private:
     std::chrono::milliseconds mDelay { 0 };
 };
 
-} // namespace display
+} // namespace picture

@@ -3,18 +3,15 @@
 
 #include "orientation.h"
 
-#include <QImageReader>
-
 #include <algorithm>
 #include <utility>
 
-namespace display {
+namespace picture {
 
 namespace {
 
 // Web browsers show a frame with a delay below 20 ms (0 in many GIFs) for 100 ms, so that such a
-// GIF plays as its maker saw it, not as fast as the machine can. Qt's GIF reader does so too;
-// other readers may not.
+// GIF plays as its maker saw it, not as fast as the machine can.
 constexpr std::chrono::milliseconds shortestDelay { 20 };
 constexpr std::chrono::milliseconds delayInsteadOfShorter { 100 };
 
@@ -37,59 +34,18 @@ Region regionOf(FrameReader::Fit fit, QSize size, const Decoder::Header &header)
 
 } // namespace
 
-FrameReader::FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget,
-    std::shared_future<void> applicationUp)
+FrameReader::FrameReader(std::unique_ptr<QIODevice> device, Fit fit, QSize size, qint64 budget)
     : mDevice(std::move(device))
     , mFit(fit)
     , mSize(size)
     , mBudget(budget)
-    , mApplicationUp(std::move(applicationUp))
+    , mDecoder(openDecoder(*mDevice))
 {
-    start();
-    if (mReader) {
-        const QSize stored = mReader->size();
-        if (stored.isValid()) {
-            // The reader cuts and scales the picture as stored, and turns it upright after.
-            const QImageIOHandler::Transformations transformation = mReader->transformation();
-            if (fit == Fit::TopLeftPart)
-                mClip = storedRect(
-                    QRect(QPoint(0, 0), uprightSize(stored, transformation).boundedTo(size)),
-                    stored, transformation);
-            else
-                mScaledSize = uprightSize(size, transformation);
-        }
-        fitQtReader();
-    }
-    const int loops
-        = mDecoder ? mDecoder->header().loopCount : (mReader ? mReader->loopCount() : 0);
+    const int loops = mDecoder ? mDecoder->header().loopCount : 0;
     mPlaysLeft = loops < 0 ? -1 : loops;
 }
 
 FrameReader::~FrameReader() = default;
-
-void FrameReader::start()
-{
-    mDecoder = openDecoder(*mDevice);
-    if (mDecoder)
-        return;
-    if (!mDevice->seek(0))
-        return;
-    // Qt's plugin loader reads the application's library paths, which its constructor is
-    // setting up: used while the application starts, it crashed.
-    if (mApplicationUp.valid())
-        mApplicationUp.wait();
-    mReader = std::make_unique<QImageReader>(mDevice.get());
-    mReader->setDecideFormatFromContent(true);
-    mReader->setAutoTransform(true);
-}
-
-void FrameReader::fitQtReader()
-{
-    if (!mClip.isNull())
-        mReader->setClipRect(mClip);
-    if (mScaledSize.isValid())
-        mReader->setScaledSize(mScaledSize);
-}
 
 QImage FrameReader::read()
 {
@@ -100,11 +56,8 @@ QImage FrameReader::read()
             --mPlaysLeft;
         mFramesRead = 0;
         mDecoder.reset();
-        mReader.reset();
         if (mDevice->seek(0)) {
-            start();
-            if (mReader)
-                fitQtReader();
+            mDecoder = openDecoder(*mDevice);
             frame = readFrame();
         }
     }
@@ -117,16 +70,10 @@ QImage FrameReader::read()
 QImage FrameReader::readFrame()
 {
     mFailure = Failure::None;
-    if (mDecoder)
-        return readDecoded();
-    if (mReader)
-        return readByQt();
-    mFailure = Failure::Broken;
-    return {};
-}
-
-QImage FrameReader::readDecoded()
-{
+    if (!mDecoder) {
+        mFailure = Failure::Broken;
+        return {};
+    }
     if (mFramesRead > 0 && !mDecoder->hasNextFrame())
         return {};
     const Decoder::Header &header = mDecoder->header();
@@ -149,22 +96,4 @@ QImage FrameReader::readDecoded()
     return uprightImage(std::move(frame), header.transformation);
 }
 
-QImage FrameReader::readByQt()
-{
-    QImage frame = mReader->read();
-    if (frame.isNull()) {
-        mFailure = Failure::Broken;
-        return {};
-    }
-    const std::chrono::milliseconds asked { mReader->nextImageDelay() };
-    mDelay = asked < shortestDelay ? delayInsteadOfShorter : asked;
-    // Only now: looking for a next frame reads on to its delay.
-    mAnimated = mAnimated || (mReader->supportsAnimation() && mReader->canRead());
-    // Each repaint draws the frame again; a palette or straight alpha would be converted every
-    // time.
-    frame.convertTo(
-        frame.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return frame;
-}
-
-} // namespace display
+} // namespace picture

@@ -10,7 +10,7 @@
 #include <bit>
 #include <limits>
 
-namespace display {
+namespace picture {
 
 namespace {
 
@@ -346,4 +346,4 @@ std::unique_ptr<Decoder> openBmp(QIODevice &device)
     return withHeader(std::make_unique<BmpDecoder>(device));
 }
 
-} // namespace display
+} // namespace picture
