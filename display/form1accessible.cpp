@@ -55,6 +55,10 @@ public:
         // The window's title is the design's "Form1", which says nothing to a listener.
         if (t == QAccessible::Name)
             return QStringLiteral("Kivo のあいさつ");
+        // Readers say a window's description after its name; the date label alone they pass
+        // over, as a label of one word.
+        if (t == QAccessible::Description)
+            return form()->readableLabels().last()->caption();
         return {};
     }
 

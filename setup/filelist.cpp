@@ -87,9 +87,20 @@ void FileList::focusInEvent(QFocusEvent *event)
 {
     // Qt puts the cursor on the first name when the list gets the focus without one, unless
     // it was set: set to none first, nothing is selected and no reader hears that name.
-    if (!selectionModel()->hasSelection())
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
         setCurrentIndex({});
+    else if (!currentIndex().isValid())
+        selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
     QListView::focusInEvent(event);
+}
+
+void FileList::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    // The current row of a list claims the focus to readers: outside the focus there is none,
+    // the selected name stays selected.
+    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
 void FileList::paintEvent(QPaintEvent *event)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "frmset.h"
 
+#include "accessibility.h"
 #include "chooserlogic.h"
 #include "displaylayout.h"
 #include "filelist.h"
@@ -74,6 +75,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
             | Qt::WindowCloseButtonHint)
     , mProgramFolder(std::move(programFolder))
 {
+    installAccessibility();
     setObjectName(QStringLiteral("FrmSet"));
     setWindowTitle(QStringLiteral("Kivo...Set"));
 
@@ -247,11 +249,11 @@ void FrmSet::Drive1_Change()
     const QString remembered = volumeHolding(mDir1->path(), mDrive1->roots());
     const QString chosen = mDrive1->drive();
     mDir1->setPath(
-        mFolderOnVolume.value(chosen, chosen), [this, remembered](const QString &reason) {
+        mFolderOnVolume.value(chosen, chosen), [this, remembered, chosen](const QString &reason) {
             showError(reason);
             // A change of its own: it reopens the folder still open, and fails at most once more,
             // as choosing the same volume again changes nothing.
-            mDrive1->setDrive(remembered);
+            mDrive1->putBack(remembered, chosen);
         });
 }
 

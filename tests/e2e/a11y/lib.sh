@@ -116,11 +116,12 @@ a11y_orca_said_on() {
     grep -aq "SPEECH OUTPUT: 'Screen reader on.'" "$E2E_WORK/orca.log" 2>/dev/null
 }
 
-# a11y_spoken [FROM]: what Orca has spoken (not the keys it echoes), one utterance a line,
-# from log line FROM on (default 1).
+# a11y_spoken [FROM]: what Orca has spoken, one utterance or character a line, from log line
+# FROM on (default 1); not the keys it echoes, which end in a space.
 a11y_spoken() {
     tail -n +"${1:-1}" "$E2E_WORK/orca.log" |
-        sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'{.*\r\$/\1/p"
+        sed -n -e "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)'\[\{0,1\}{.*\r\$/\1/p" \
+            -e "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*[^ ]\)' {.*\r\$/\1/p"
 }
 
 a11y_log_lines() {

@@ -49,16 +49,17 @@ a11y_step down-again "/mnt/b" Down
 for step in down down-again; do
     e2e_check "$step: the drive is spoken, the focus stays" a11y_not_said $step "フォルダー"
 done
-e2e_check "Down: /mnt/a" a11y_said down "/mnt/a"
-e2e_check "Down again: /mnt/b, no error box" a11y_said down-again "/mnt/b"
+e2e_check "Down: /mnt/a" a11y_said_line down '/mnt/a\.?'
+e2e_check "Down again: /mnt/b, no error box" a11y_said_line down-again '/mnt/b\.?'
 e2e_check "no error box while passing /mnt/a" a11y_not_said down-again "エラー"
 
 a11y_step up "応答" Up
 import -window root "$E2E_WORK/error.png"
 e2e_check "Up: /mnt/a, then the error box says why" \
-    a11y_said up "/mnt/a" "エラー" "「/mnt/a」が応答しません。"
+    eval 'a11y_said_line up "/mnt/a\\.?" && a11y_said up "エラー" "「/mnt/a」が応答しません。"'
 a11y_step error-ok "ドライブ" Return
-e2e_check "OK: back on the drive list, on /mnt/b" a11y_said error-ok "ドライブ combo box" "/mnt/b"
+e2e_check "OK: back on the drive list, on /mnt/b" \
+    eval 'a11y_said error-ok "ドライブ combo box" && a11y_said_line error-ok "/mnt/b\\.?"'
 e2e_check "OK: the folder list does not take the focus" a11y_not_said error-ok "フォルダー"
 # The list is back on /mnt/b; Up goes on from /mnt/a, which did not answer.
 a11y_step pass "/" Up

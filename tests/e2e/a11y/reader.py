@@ -199,10 +199,10 @@ def dialog(program, folder, speech, picture):
         headers = find(chooser[0], "table column header")
         check("the folder list has no header that reads", all(not h.name for h in headers),
               [h.name for h in headers])
-    previews = find(app, "frame", "プレビュー")
-    check("the preview is プレビュー, described by the picture path",
+    previews = find(app, "image", "プレビュー")
+    check("the preview is an image, プレビュー, described by the picture path",
           len(previews) == 1 and previews[0].description == picture,
-          [(p.name, p.description) for p in find(app, "frame")])
+          [(p.name, p.description) for p in find(app, "image")])
     buttons = [b.name for b in find(app, "push button")]
     check("the buttons read 更新 and キャンセル", buttons == ["更新", "キャンセル"], buttons)
 
@@ -219,7 +219,7 @@ def dialog(program, folder, speech, picture):
     for said in cycle:
         print(f"#   {said}")
     check("Tab goes round the controls, each heard by its name",
-          cycle == [f"フォルダー tree", "ファイル list", f"ドライブ combo box {find(app, 'combo box')[0].name}",
+          cycle == ["フォルダー tree", "pictures table cell", "ファイル list", f"ドライブ combo box {find(app, 'combo box')[0].name}",
                     "更新 push button", "キャンセル push button", f"台詞 text {speech}"], cycle)
 
     # The about box, opened from the menu as a mouse user would.
@@ -231,11 +231,15 @@ def dialog(program, folder, speech, picture):
     check("the about box opens", bool(about))
     if about:
         describe(about[0])
-        readable = [a.name for a in walk(about[0]) if a.getRoleName() == "label"
+        readable = [a.name for a in walk(about[0]) if a.getRoleName() in ("heading", "paragraph")
                     and has_state(a, pyatspi.STATE_VISIBLE) and a.name]
         check("the about box reads its title once", readable.count("Kivo") == 1, readable)
-        check("its texts read as written", set(readable) == {
-            "Kivo", "Ver 0.07", "このソフトはフリーソフトです", "2026 Kivo Project"}, readable)
+        check("its texts read as written, the title as a heading", set(readable) == {
+            "Kivo", "Ver 0.07", "このソフトはフリーソフトです", "2026 Kivo Project"}
+            and [h.name for h in find(about[0], "heading")] == ["Kivo"], readable)
+        check("no label is left for a reader to pass over",
+              not [a.name for a in find(about[0], "label") if has_state(a, pyatspi.STATE_VISIBLE)
+                   and a.name])
         focus = wait_for(lambda: [e for e in events.focused() if e[3] == "Kivo のアイコン"], 2)
         check("the icon takes the focus, named", bool(focus))
         before = len(events.focused())
