@@ -52,6 +52,7 @@ done
 e2e_check "Down: /mnt/a" a11y_said_line down '/mnt/a\.?'
 e2e_check "Down again: /mnt/b, no error box" a11y_said_line down-again '/mnt/b\.?'
 e2e_check "no error box while passing /mnt/a" a11y_not_said down-again "エラー"
+e2e_check "the drive before is not heard as deleted" a11y_not_said down-again "deleted"
 
 a11y_step up "応答" Up
 import -window root "$E2E_WORK/error.png"
