@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "filelist.h"
 
+#include "selectionfocus.h"
+
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
@@ -26,6 +28,7 @@ FileList::FileList(QStringView patternList, QWidget *parent)
             emit nameSelected();
     });
     connect(&mReader, &FolderReader::finished, this, &FileList::fill);
+    showSelectionFocus(*this);
 }
 
 void FileList::setFolder(const QString &folder)
@@ -93,11 +96,13 @@ void FileList::focusInEvent(QFocusEvent *event)
     else if (!currentIndex().isValid())
         selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
     QListView::focusInEvent(event);
+    showSelectionFocus(*this);
 }
 
 void FileList::focusOutEvent(QFocusEvent *event)
 {
     QListView::focusOutEvent(event);
+    showSelectionFocus(*this);
     // The current row of a list claims the focus to readers: outside the focus there is none,
     // the selected name stays selected.
     selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);

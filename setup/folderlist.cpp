@@ -3,6 +3,7 @@
 
 #include "chooserlogic.h"
 #include "platform.h"
+#include "selectionfocus.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -43,6 +44,7 @@ FolderList::FolderList(QStringView filePatterns, QWidget *parent)
     // A folder that cannot be opened just stays closed; the chooser shows no message here.
     connect(this, &QTreeWidget::itemActivated, this,
         [this](QTreeWidgetItem *item) { setPath(item->data(0, pathRole).toString()); });
+    showSelectionFocus(*this);
 }
 
 void FolderList::setPath(const QString &path, std::function<void(const QString &reason)> onFailure)
@@ -123,6 +125,7 @@ void FolderList::focusInEvent(QFocusEvent *event)
         selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
     }
     QTreeWidget::focusInEvent(event);
+    showSelectionFocus(*this);
     // Readers hear of the list's focus after this; the current folder's follows it, so that
     // they say which folder the keys act on.
     QTimer::singleShot(0, this, &FolderList::tellReadersCurrent);
@@ -148,6 +151,7 @@ void FolderList::tellReadersCurrent()
 void FolderList::focusOutEvent(QFocusEvent *event)
 {
     QTreeWidget::focusOutEvent(event);
+    showSelectionFocus(*this);
     selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 

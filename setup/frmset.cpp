@@ -163,6 +163,10 @@ void FrmSet::createMenus()
         return action;
     };
 
+    // After Alt, or Right, the menu title the keys are on shows in the path label's navy; the
+    // style alone marks it only once its menu opens.
+    menuBar()->setStyleSheet(
+        QStringLiteral("QMenuBar::item:selected { background: #000080; color: white; }"));
     QMenu *kivo = menuBar()->addMenu(QStringLiteral("Ｋｉｖｏ"));
     kivo->setObjectName(QStringLiteral("kivo"));
     addItem(kivo, QStringLiteral("koushin"), QStringLiteral("更新"), &FrmSet::koushin_Click,
