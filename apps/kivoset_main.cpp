@@ -17,6 +17,9 @@ int main()
     static char name[] = "kivoset";
     static char *arguments[] = { name, nullptr };
     int count = 1;
+    // The dialog is laid out for its own fonts and style: a desktop's theme (qt6ct, gtk3 ...)
+    // would put its fonts in and cut the texts.
+    QGuiApplication::setDesktopSettingsAware(false);
     QApplication app(count, arguments);
 
     // The dialog is Japanese by design, so Qt's own texts (context menus, buttons) are too,
