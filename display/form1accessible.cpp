@@ -55,10 +55,6 @@ public:
         // The window's title is the design's "Form1", which says nothing to a listener.
         if (t == QAccessible::Name)
             return QStringLiteral("Kivo のあいさつ");
-        // Readers say a window's description after its name; the date label alone they pass
-        // over, as a label of one word.
-        if (t == QAccessible::Description)
-            return form()->readableLabels().last()->caption();
         return {};
     }
 
@@ -100,7 +96,13 @@ public:
 
     [[nodiscard]] QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? label()->caption() : QString();
+        if (t == QAccessible::Name)
+            return label()->caption();
+        // Readers say a notification's description after it: the date, which they would pass
+        // over as a label of one word in a window that never takes the focus.
+        if (t == QAccessible::Description && role() == QAccessible::Notification)
+            return form()->readableLabels().last()->caption();
+        return {};
     }
 
     [[nodiscard]] QRect rect() const override

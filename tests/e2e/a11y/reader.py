@@ -161,6 +161,9 @@ def greeting(program, folder, speech):
         dates = [label.name for label in find(app, "label")]
         check("the date is a label of its own", len(dates) == 1
               and re.fullmatch(r"\d\d-\d\d-\d{4}|DATA", dates[0]), dates)
+        check("the speech line is described by the date, which readers say after it",
+              len(notes) == 1 and len(dates) == 1 and notes[0].description == dates[0],
+              [n.description for n in notes])
     check("readers are told the speech line showed", bool(shown) and shown[0][3] == speech, shown)
     if shown:
         print(f"# a reader says: notification, {shown[0][3]}")
