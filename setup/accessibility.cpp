@@ -70,21 +70,21 @@ public:
 
     [[nodiscard]] QRect characterRect(int offset) const override
     {
-        const QString text = shown();
+        const QString all = shown();
         const QRect line = lineRect();
         const QFontMetrics metrics = widget()->fontMetrics();
-        const int left = line.left() + metrics.horizontalAdvance(text.left(offset));
-        const int width = offset < text.size() ? metrics.horizontalAdvance(text.mid(offset, 1)) : 0;
+        const int left = line.left() + metrics.horizontalAdvance(all.left(offset));
+        const int width = offset < all.size() ? metrics.horizontalAdvance(all.mid(offset, 1)) : 0;
         return QRect(widget()->mapToGlobal(QPoint(left, line.top())), QSize(width, line.height()));
     }
 
     [[nodiscard]] int offsetAtPoint(const QPoint &point) const override
     {
-        const QString text = shown();
+        const QString all = shown();
         const int x = widget()->mapFromGlobal(point).x() - lineRect().left();
         const QFontMetrics metrics = widget()->fontMetrics();
-        for (int i = 0; i < text.size(); ++i) {
-            if (metrics.horizontalAdvance(text.left(i + 1)) > x)
+        for (int i = 0; i < all.size(); ++i) {
+            if (metrics.horizontalAdvance(all.left(i + 1)) > x)
                 return x < 0 ? -1 : i;
         }
         return -1;
