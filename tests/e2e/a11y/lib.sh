@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Shared by the accessibility scripts here, on top of the end-to-end tests' own lib.sh: each
 # script runs in a D-Bus session of its own with at-spi2-core's accessibility bus, as a desktop
-# with a screen reader has them, and asks the bus with reader.py what a reader gets.
+# with a screen reader has them, and asks the bus with reader.py what a reader gets, or runs
+# Orca itself and reads what it speaks (a11y_start_orca, a11y_step).
 source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 a11y_reader=$(dirname "${BASH_SOURCE[0]}")/reader.py
