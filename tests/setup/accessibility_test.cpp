@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility.h"
-#include "chooserlogic.h"
 #include "drivelist.h"
 #include "folderlist.h"
-#include "speechbox.h"
 
 #include <QAccessible>
 #include <QDir>
@@ -11,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <QValidator>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +17,19 @@ namespace {
 
 const QList<setup::Volume> volumes { { u"/"_s, QString() }, { u"/mnt/a"_s, u"A"_s },
     { u"/mnt/b"_s, QString() } };
+
+// Holds a line edit to capitals, as the speech line's rule holds it to one line.
+class Capitals : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 QString allText(QAccessibleInterface *iface)
 {
@@ -105,7 +117,7 @@ private slots:
     void lineEditReadsWholeAndEditsAsTyping()
     {
         QLineEdit edit(u"今日もいい日"_s);
-        edit.setValidator(new setup::SpeechLineValidator(&edit));
+        edit.setValidator(new Capitals(&edit));
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&edit);
         QAccessibleTextInterface *text = iface->textInterface();
         for (int offset : { 0, 3, 5, 6 }) {
@@ -120,10 +132,10 @@ private slots:
         QVERIFY(!iface->state().multiLine);
         QVERIFY(iface->state().editable);
 
-        iface->editableTextInterface()->insertText(6, u"\nです"_s);
-        QCOMPARE(edit.text(), u"今日もいい日 です"_s);
+        iface->editableTextInterface()->insertText(6, u" ok"_s);
+        QCOMPARE(edit.text(), u"今日もいい日 OK"_s);
         iface->editableTextInterface()->deleteText(0, 3);
-        QCOMPARE(allText(iface), u"いい日 です"_s);
+        QCOMPARE(allText(iface), u"いい日 OK"_s);
         text->setSelection(0, 1, 3);
         QCOMPARE(edit.selectedText(), u"い日"_s);
     }
@@ -136,7 +148,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkpath(u"open/sub"_s));
         QWidget window;
         auto *other = new QLineEdit(&window);
-        auto *list = new setup::FolderList(setup::picturePatterns, &window);
+        auto *list = new setup::FolderList(u"*.jpg"_s, &window);
         list->move(0, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
