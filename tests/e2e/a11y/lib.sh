@@ -76,8 +76,13 @@ a11y_reader() {
 # a11y_start_orca: Orca with its default settings, its debug log (E2E_WORK/orca.log) as the
 # transcript of what it speaks, through a speech-dispatcher of the test's own whose dummy module
 # speaks nothing aloud; metacity gives the windows the focus. Waits until Orca has said that it
-# is on. Needs a11y_init first.
+# is on. Needs a11y_init first. Orca runs once for a user: while another one runs (another
+# test's, the user's own), it waits for it a minute, then skips the test (77).
 a11y_start_orca() {
+    if ! e2e_wait_until 60000 eval '! pgrep -u "$(id -u)" -x orca >/dev/null'; then
+        echo "skipped: another Orca runs for this user"
+        exit 77
+    fi
     export HOME=$E2E_WORK/home XDG_CONFIG_HOME=$E2E_WORK/home/.config
     export XDG_RUNTIME_DIR=$E2E_WORK/run GSETTINGS_BACKEND=memory
     mkdir -p "$HOME" "$E2E_WORK/speechd" "$E2E_WORK/orca"

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# The installed kivoset walked by keyboard under Orca, metacity giving the focus, with Orca's
-# own transcript of what it speaks: each control by its name and value (the drive, the whole
-# speech line), the focus where the keys act after a drive change and after the error box, and
-# the about box's texts. The drive list holds /, /mnt/a (a share that never answers) and /mnt/b.
-# Skipped (77) without root, unshare or fusepy.
+# The installed programs under Orca, metacity giving the focus, with Orca's own transcript of
+# what it speaks. kivoset walked by keyboard: each control by its name and value (the drive, the
+# whole speech line), the focus where the keys act after a drive change and after the error box,
+# and the about box's texts; the drive list holds /, /mnt/a (a share that never answers) and
+# /mnt/b. Then kivo: the speech line and the date as the greeting shows. One script, as Orca
+# runs once for a user. Skipped (77) without root, unshare or fusepy.
 source "$(dirname "$0")/lib.sh"
 e2e_own_mounts "$@"
 a11y_init "$@"
@@ -94,4 +95,13 @@ xdotool key ctrl+x
 e2e_check "Ctrl+X ends it" e2e_wait_until 5000 eval '! kill -0 $kivoset 2>/dev/null'
 kill "$kivoset" 2>/dev/null || true
 wait "$kivoset" 2>/dev/null || true
+
+greeting="おはようございます！ Have a wonderful day."
+e2e_write_settings "$prefix/lib/kivo/kivo.dat" "$greeting" ""
+env -C "$E2E_WORK" timeout -k 2 20 "$prefix/bin/kivo" >"$E2E_WORK/kivo.log" 2>&1 &
+kivo=$!
+a11y_step greeting "$(date +%m-%d-%Y)"
+e2e_check "the speech line and today's date are spoken as the greeting shows" \
+    a11y_said greeting "notification $greeting" "$(date +%m-%d-%Y)"
+wait "$kivo" || true
 e2e_finish
