@@ -214,9 +214,17 @@ def dialog(program, folder, speech, picture):
     xdotool("windowfocus", "--sync", window)
     pump(0.5)
     before = len(events.focused())
+    claims = []
     for _ in range(6):
         xdotool("key", "Tab")
         pump(0.3)
+        focused = [a for a in walk(app) if has_state(a, pyatspi.STATE_FOCUSED)]
+        rows = [a for a in focused if a.getRoleName() in ("table cell", "list item")]
+        controls = [a for a in focused if a not in rows]
+        claims.append(([a.name for a in controls], [(r.parent.name, r.name) for r in rows]))
+    check("after each Tab one control claims the focus, and in a list its current row alone",
+          all(len(c) == 1 and all(parent == c[0] for parent, _ in r) and len(r) <= 1
+              for c, r in claims), claims)
     cycle = [e[4] for e in events.focused()[before:]]
     print("# one Tab cycle, as a reader hears it:")
     for said in cycle:
