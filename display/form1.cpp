@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "decodehold.h"
+#include "design.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "pictureload.h"
@@ -41,15 +42,6 @@ QFuture<Picture> whenDecoded(std::future<Picture> decode)
         // No thread to be had: the promise went unfinished, which finishes the future empty.
     }
     return picture;
-}
-
-QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
-{
-    QFont font(family);
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
 }
 
 } // namespace

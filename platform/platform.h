@@ -1,6 +1,19 @@
 // SPDX-License-Identifier: MIT
-// The only code that knows the operating system. A port to another system replaces
-// platform_linux.cpp and the few constants here; nothing else changes.
+// The only code that knows the operating system, and its one contract: the rest of the program
+// includes this header alone. Linux's side lies in the files named *_linux.cpp, one concern each,
+// picked in CMakeLists.txt; a port writes its own for each concern (and the few constants here)
+// and picks them there, and nothing outside this folder changes:
+//   process_linux.cpp          the program folder, and the ways the process ends
+//   sessionbus_linux.cpp       staying off a session bus that is not there
+//   textencoding_linux.cpp     text and file names from and to the system's encoding
+//   files_linux.cpp            opening regular files, skipping holes
+//   replacefile_linux.cpp      the atomic replace, and the names the system's calls take
+//   errors_linux.cpp           what an error number means, and the system's words for it
+//   folderlister_linux.cpp     reading a folder in a child process
+//   volumes_linux.cpp          the volumes, from the kernel's mount table (mounttable_linux.cpp)
+//   windowsystem_linux.cpp     X11 and Wayland: the screen, the windows' properties
+//   fonts_linux.cpp            fontconfig, and the faces that stand in for the design's fonts
+// messagehold.cpp, which holds Qt's messages back, is the same on every system.
 #pragma once
 
 #include <QByteArray>
@@ -49,9 +62,18 @@ void stayOffAbsentSessionBus();
 [[nodiscard]] QString decodeLocal8Prefix(QByteArrayView bytes);
 [[nodiscard]] QByteArray encodeLocal8(const QString &text);
 
-// The name the system's calls take for path; none for an empty path or one that holds a NUL,
-// which names no file (the system would read the name only up to the NUL). Every path opened
-// through this layer goes through here.
+// A file name as the system gives it, as text. A name that is not valid text in the system's
+// encoding (UTF-8 here) keeps its bytes: each byte outside a valid character becomes a stand-in
+// that shows as U+FFFD and that valid text never holds, and encodeFileName gives the bytes back.
+[[nodiscard]] QString decodeFileName(QByteArrayView bytes);
+[[nodiscard]] QByteArray encodeFileName(QStringView name);
+// Whether name holds such a stand-in: it names a file only to this layer, and written as text
+// it would name another.
+[[nodiscard]] bool holdsStrayBytes(QStringView name);
+
+// The name the system's calls take for path (see encodeFileName); none for an empty path or one
+// that holds a NUL, which names no file (the system would read the name only up to the NUL). Every
+// path opened through this layer goes through here.
 [[nodiscard]] std::optional<QByteArray> fileSystemName(const QString &path);
 
 // Keeps Qt's messages (a picture refused or broken, a missing runtime folder) off standard error
@@ -99,20 +121,41 @@ struct FolderEntries
 };
 
 // Reads the folder at path in one pass: its subfolders and the regular files for which keepFile
-// says yes, symbolic links followed; opened runs once the folder is open, before its entries are
-// read. Names starting with "." are hidden and left out, as are FIFOs, devices, sockets and broken
-// links. The entry's type is taken from the folder where the file system gives it; only links and
-// entries of unknown type cost a stat. At most maxFolderNames names are kept. Blocks as long as
-// the file system does (a network share gone away blocks for good), so call it off the window's
-// thread; the folder is read in a child process, so a call that never returns still lets the
-// process end.
-[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
+// says yes, symbolic links followed; answered runs once the folder is open, before its entries
+// are read, and again each time more of them come. Names starting with "." are hidden and left
+// out, as are FIFOs, devices, sockets and broken links; names are decoded by decodeFileName. The
+// entry's type is taken from the folder where the file system gives it; only links and entries
+// of unknown type cost a stat. At most maxFolderNames names are kept. A read that breaks off
+// before the folder's end (its child killed or failing) gives ECANCELED and no names: never a
+// part of the list as if it were the whole. Blocks as long as the file system does (a network
+// share gone away blocks for good), so call it off the window's thread; the folder is read in a
+// child process, so a call that never returns still lets the process end.
+[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &answered,
     const std::function<bool(QStringView name)> &keepFile);
 
-// A short Japanese text that names path and says what went wrong, for the error number error
-// (errno here; ETIMEDOUT also for a file system that did not answer in time); the system's
-// own words for numbers the program has no text of its own for.
-[[nodiscard]] QString errorText(int error, const QString &path);
+// What an error number of a file operation means, for the windows to say in their own words.
+enum class FileErrorKind {
+    Other,
+    NotFound,
+    NotAllowed,
+    DiskFull,
+    OverQuota,
+    ReadOnly,
+    TooLarge, // over the size limit for one file
+    InputOutput,
+    NotAFolder,
+    IsAFolder,
+    NoMedium,
+    NotAnswering, // a file system that did not answer in time, or a share gone away
+    CutShort, // a read that broke off before its end
+};
+
+// The kind of the error number error (errno here; ETIMEDOUT also for a file system that did not
+// answer in time).
+[[nodiscard]] FileErrorKind fileErrorKind(int error);
+
+// The system's own words for the error number error, in the user's language where it has them.
+[[nodiscard]] QString systemErrorWords(int error);
 
 struct Volume
 {
@@ -122,7 +165,7 @@ struct Volume
     friend bool operator==(const Volume &, const Volume &) = default;
 };
 
-// The volumes a file manager shows as places (the rule is in mounttable.h), the root first.
+// The volumes a file manager shows as places (the rule is in mounttable_linux.h), the root first.
 // Reads only the kernel's mount table, never a file system, so no mount can hold it up.
 [[nodiscard]] QList<Volume> mountedVolumes();
 

@@ -509,11 +509,10 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
     made.image.fill(mAlpha ? Qt::transparent : Qt::black);
     mImage = std::move(made.image);
     mRowsKept = 0;
-    // Out of threads, the system has no more to give than when out of memory.
     const bool started = readRows(region, passes);
     QImage image = std::exchange(mImage, QImage());
     if (!started)
-        return { {}, Failure::OverBudget };
+        return { {}, Failure::NoThread };
     if (mRowsKept == 0)
         return { {}, Failure::Broken };
     if (mAlpha)

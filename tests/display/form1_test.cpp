@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "decodegate.h"
+#include "design.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "form1.h"

@@ -38,8 +38,9 @@ e2e_own_mounts() {
     exec unshare --mount --propagation private env E2E_OWN_MOUNTS=1 bash "$0" "$@"
 }
 
-# e2e_mount_hung_fs DIR [reads]: mounts at DIR (made if missing; a full path) hung_fs.py, a file
-# system that never answers (with "reads", one whose files' reads alone never return), and waits
+# e2e_mount_hung_fs DIR [reads|listing]: mounts at DIR (made if missing; a full path) hung_fs.py,
+# a file system that never answers (with "reads", one whose files' reads alone never return; with
+# "listing", one whose folder opens but whose entries never come), and waits
 # until it is mounted; unmounted on exit. Needs e2e_own_mounts.
 e2e_mount_hung_fs() {
     mkdir -p "$1"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "foldercontents.h"
+#include "folderreader.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,7 @@ bool touch(const QString &path)
 
 } // namespace
 
-class FolderContentsTest : public QObject
+class FolderReaderTest : public QObject
 {
     Q_OBJECT
 
@@ -122,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FolderContentsTest)
-#include "foldercontents_test.moc"
+QTEST_GUILESS_MAIN(FolderReaderTest)
+#include "folderreader_test.moc"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the picture chooser decides without a window: which names a file list shows, how a
-// folder and a name join, the folder list's entries for a path, and the volume a path lies on.
+// The picture chooser's paths, without a window: how a folder and a name join, the folder
+// list's entries for a path, and the volume a path lies on.
 // Paths here are absolute and clean (no "." or ".." parts, no doubled or trailing separator
 // except the root's).
 #pragma once
@@ -11,32 +11,9 @@
 
 namespace setup {
 
-// The file list's pattern list: patterns separated by semicolons.
-inline constexpr QStringView picturePatterns = u"*.bmp;*.gif;*.jpg;*.toe";
-
-// A semicolon-separated list of name patterns, read once and matched against many names. A
-// pattern is "*" followed by an ending ("*.bmp": every name that ends so) or, without the
-// "*", a whole name; other characters have no special meaning. Names match without regard
-// to letter case; empty patterns match nothing.
-class PatternList
-{
-public:
-    explicit PatternList(QStringView patternList);
-
-    [[nodiscard]] bool matches(QStringView name) const;
-
-private:
-    QStringList mEndings;
-    QStringList mNames;
-};
-
 // The folder and the name joined with one separator: none is added when the folder already
 // ends in one, as the root does.
 [[nodiscard]] QString joinFolderAndName(const QString &folder, const QString &name);
-
-// names sorted without regard to letter case; names that differ only in case keep a fixed
-// order between them. Fast enough for a million names.
-[[nodiscard]] QStringList sortedCaseless(QStringList names);
 
 struct FolderEntry
 {

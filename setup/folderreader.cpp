@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "foldercontents.h"
+#include "folderreader.h"
 
+#include "caselesssort.h"
 #include "platform.h"
 
 #include <condition_variable>
@@ -17,6 +18,7 @@ struct FolderReader::Read
     std::condition_variable ended;
     std::optional<FolderContents> contents;
     FolderReader *reader = nullptr; // cleared when abandoned; then nothing is posted to it
+    bool answerPending = false; // answered() is posted and not emitted yet
 };
 
 FolderReader::FolderReader(QObject *parent)
@@ -36,20 +38,25 @@ void FolderReader::start(const QString &path, PatternList patterns)
     mRead = read;
 
     std::thread([read, path, patterns = std::move(patterns)] {
-        const auto opened = [&read] {
+        // One answer waits on the window's thread at a time; more coming meanwhile say nothing new.
+        const auto answered = [&read] {
             const std::lock_guard lock(read->mutex);
-            if (read->reader) {
-                QMetaObject::invokeMethod(
-                    read->reader,
-                    [reader = read->reader, read] {
-                        if (reader->mRead == read)
-                            emit reader->answered();
-                    },
-                    Qt::QueuedConnection);
-            }
+            if (!read->reader || std::exchange(read->answerPending, true))
+                return;
+            QMetaObject::invokeMethod(
+                read->reader,
+                [reader = read->reader, read] {
+                    {
+                        const std::lock_guard pendingLock(read->mutex);
+                        read->answerPending = false;
+                    }
+                    if (reader->mRead == read)
+                        emit reader->answered();
+                },
+                Qt::QueuedConnection);
         };
         platform::FolderEntries entries = platform::readFolder(
-            path, opened, [&patterns](QStringView name) { return patterns.matches(name); });
+            path, answered, [&patterns](QStringView name) { return patterns.matches(name); });
         FolderContents contents { entries.error, std::move(entries.folders),
             sortedCaseless(std::move(entries.files)) };
 

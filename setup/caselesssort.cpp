@@ -1,38 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "chooserlogic.h"
-
-#include "platform.h"
+#include "caselesssort.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
 namespace setup {
-
-PatternList::PatternList(QStringView patternList)
-{
-    for (const QStringView pattern : patternList.tokenize(u';', Qt::SkipEmptyParts)) {
-        if (pattern.startsWith(u'*'))
-            mEndings.append(pattern.sliced(1).toString());
-        else
-            mNames.append(pattern.toString());
-    }
-}
-
-bool PatternList::matches(QStringView name) const
-{
-    return std::any_of(mEndings.begin(), mEndings.end(),
-               [name](const QString &ending) { return name.endsWith(ending, Qt::CaseInsensitive); })
-        || std::any_of(mNames.begin(), mNames.end(),
-            [name](const QString &whole) { return name.compare(whole, Qt::CaseInsensitive) == 0; });
-}
-
-QString joinFolderAndName(const QString &folder, const QString &name)
-{
-    if (folder.endsWith(platform::separator))
-        return folder + name;
-    return folder + platform::separator + name;
-}
 
 namespace {
 
@@ -86,35 +59,6 @@ QStringList sortedCaseless(QStringList names)
     for (const SortKey &key : keys)
         sorted.append(std::move(names[key.index]));
     return sorted;
-}
-
-QList<FolderEntry> folderListEntries(const QString &path, const QStringList &subfolders)
-{
-    const QString root(platform::separator);
-    QList<FolderEntry> entries { { root, root, 0 } };
-    QString folder;
-    for (const QString &name : path.split(platform::separator, Qt::SkipEmptyParts)) {
-        folder += platform::separator + name;
-        entries.append({ folder, name, entries.last().depth + 1 });
-    }
-    const FolderEntry open = entries.last();
-    for (const QString &name : sortedCaseless(subfolders))
-        entries.append({ joinFolderAndName(open.path, name), name, open.depth + 1 });
-    return entries;
-}
-
-QString volumeHolding(const QString &path, const QStringList &volumeRoots)
-{
-    QString best;
-    for (const QString &root : volumeRoots) {
-        const bool holds = path == root
-            || (path.startsWith(root)
-                && (root.endsWith(platform::separator)
-                    || path.at(root.size()) == platform::separator));
-        if (holds && root.size() > best.size())
-            best = root;
-    }
-    return best;
 }
 
 } // namespace setup

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
+#include "errortext.h"
 #include "platform.h"
 
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -40,21 +42,46 @@ private slots:
         QTest::newRow("not answering") << ETIMEDOUT << u"「/media/me/USB STICK」が応答しません。"_s;
         QTest::newRow("a share gone away")
             << ENOTCONN << u"「/media/me/USB STICK」が応答しません。"_s;
+        QTest::newRow("a read cut short")
+            << ECANCELED << u"「/media/me/USB STICK」を最後まで読み取れませんでした。"_s;
     }
 
     void namesThePlaceAndSaysWhy()
     {
         QFETCH(int, error);
         QFETCH(QString, text);
-        QCOMPARE(platform::errorText(error, u"/media/me/USB STICK"_s), text);
+        QCOMPARE(setup::errorText(error, u"/media/me/USB STICK"_s), text);
     }
 
     // For the rest, the system's words, still naming the place.
     void otherNumbersInTheSystemsWords()
     {
-        const QString text = platform::errorText(ELOOP, u"/a/b"_s);
+        const QString text = setup::errorText(ELOOP, u"/a/b"_s);
         QVERIFY2(text.startsWith(u"「/a/b」: "_s), qPrintable(text));
         QCOMPARE(text.mid(8), QString::fromLocal8Bit(std::strerror(ELOOP)));
+    }
+
+    void refusesPathsTheSettingsFileCannotHold_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("why");
+
+        const QString lineBreak = u"パスに改行が含まれているため、このファイルは選べません。\n"_s;
+        const QString notText
+            = u"パスに文字として読めない部分があるため、このファイルは選べません。\n"_s;
+        QTest::newRow("CR") << u"/a\rb.bmp"_s << lineBreak;
+        QTest::newRow("LF") << u"/a\nb.bmp"_s << lineBreak;
+        const QString stray = platform::decodeFileName("/caf\xe9.bmp");
+        QTest::newRow("not valid text") << stray << notText;
+        QTest::newRow("U+FFFD itself") << u"/\uFFFD.bmp"_s << QString();
+        QTest::newRow("Japanese") << u"/写真/猫.jpg"_s << QString();
+    }
+
+    void refusesPathsTheSettingsFileCannotHold()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, why);
+        QCOMPARE(setup::pathRefusalText(path), why.isEmpty() ? why : why + path);
     }
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "chooserlogic.h"
+#include "namepatterns.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +49,8 @@ public:
     [[nodiscard]] bool isReading() const { return mRead != nullptr; }
 
 signals:
-    // The folder of the read under way opened: it answers, and its entries are being read.
+    // The file system answered the read under way: the folder opened, or more of its entries
+    // came. Emitted again while they come, though not for every one.
     void answered();
     // The read ended, with the folder's contents or its error number.
     void finished(const setup::FolderContents &contents);

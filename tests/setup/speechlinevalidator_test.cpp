@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "speechbox.h"
+#include "speechlinevalidator.h"
 
 #include <QTest>
 
@@ -8,7 +8,7 @@ using setup::SpeechBoxText;
 
 Q_DECLARE_METATYPE(SpeechBoxText)
 
-class SpeechBoxTest : public QObject
+class SpeechLineValidatorTest : public QObject
 {
     Q_OBJECT
 
@@ -19,7 +19,7 @@ private slots:
     void shouldCountWhatTheUserSeesAsOneCharacter();
 };
 
-void SpeechBoxTest::shouldHoldOneLineOfAtMost42Characters_data()
+void SpeechLineValidatorTest::shouldHoldOneLineOfAtMost42Characters_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("cursor");
@@ -44,7 +44,7 @@ void SpeechBoxTest::shouldHoldOneLineOfAtMost42Characters_data()
             + u"\r\n"_s << qsizetype(43) << SpeechBoxText { QString(41, u'x') + u' ', 42 };
 }
 
-void SpeechBoxTest::shouldHoldOneLineOfAtMost42Characters()
+void SpeechLineValidatorTest::shouldHoldOneLineOfAtMost42Characters()
 {
     QFETCH(QString, text);
     QFETCH(qsizetype, cursor);
@@ -52,7 +52,7 @@ void SpeechBoxTest::shouldHoldOneLineOfAtMost42Characters()
     QCOMPARE(setup::speechBoxText(text, cursor), held);
 }
 
-void SpeechBoxTest::shouldCountWhatTheUserSeesAsOneCharacter_data()
+void SpeechLineValidatorTest::shouldCountWhatTheUserSeesAsOneCharacter_data()
 {
     QTest::addColumn<QString>("character");
 
@@ -64,7 +64,7 @@ void SpeechBoxTest::shouldCountWhatTheUserSeesAsOneCharacter_data()
     QTest::newRow("a family joined by zero-width joiners") << u"👨‍👩‍👧"_s;
 }
 
-void SpeechBoxTest::shouldCountWhatTheUserSeesAsOneCharacter()
+void SpeechLineValidatorTest::shouldCountWhatTheUserSeesAsOneCharacter()
 {
     QFETCH(QString, character);
 
@@ -80,5 +80,5 @@ void SpeechBoxTest::shouldCountWhatTheUserSeesAsOneCharacter()
             QString(21, u'あ') + character + QString(20, u'い'), 21 + character.size() }));
 }
 
-QTEST_GUILESS_MAIN(SpeechBoxTest)
-#include "speechbox_test.moc"
+QTEST_GUILESS_MAIN(SpeechLineValidatorTest)
+#include "speechlinevalidator_test.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "speechbox.h"
+#include "speechlinevalidator.h"
 
 #include "settingsfile.h"
 
