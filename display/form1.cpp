@@ -133,7 +133,8 @@ PictureDecode Form1::startDecodeAhead(const QString &settingsFile)
     const std::optional<QSize> screen = platform::screenSizeBeforeApplication();
     if (!screen)
         return {};
-    PictureDecode ahead { settings::readSettingsFile(settingsFile).picturePath, *screen, {}, {} };
+    PictureDecode ahead { settings::readSettingsFile(settingsFile).settings.picturePath, *screen,
+        {}, {} };
     ahead.picture
         = startPictureDecode(ahead.path, ahead.visible, ahead.applicationUp.get_future().share());
     return ahead;
@@ -192,7 +193,8 @@ void Form1::Form_Load(PictureDecode ahead)
     if (mLabel1)
         mLabel1->setGeometry(*layout.banner);
 
-    const settings::Settings values = settings::readSettingsFile(mSettingsFile);
+    // A file that does not answer reads as empty: the greeting shows without text or picture.
+    const settings::Settings values = settings::readSettingsFile(mSettingsFile).settings;
     mUnsei2->setCaption(values.speechLine);
     mUnsei->setCaption(values.speechLine);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform.h"
 
+#include "childprocess_linux.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,49 +98,20 @@ constexpr char endRecord = 'z'; // the list is whole
 FolderEntries readFolder(const QString &path, const std::function<void()> &answered,
     const std::function<bool(QStringView name)> &keepFile)
 {
-    // The folder is read in a child process: a thread stuck in a file system that never
-    // answers can be neither killed nor left behind (the process could not end), a child
-    // process can. This thread only waits on a pipe, which never holds the process up.
+    // The folder is read in a child process (childprocess_linux.h): this thread only waits on a
+    // pipe, which never holds the process up.
     FolderEntries entries;
     const std::optional<QByteArray> name = fileSystemName(path);
     if (!name) {
         entries.error = ENOENT;
         return entries;
     }
-    int pipe[2] = { -1, -1 };
-    if (::pipe2(pipe, O_CLOEXEC) != 0) {
-        entries.error = errno;
-        return entries;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Only its own pipe stays open: a child stuck for good must not hold the pipe of
-        // another read, which would then never end.
-        constexpr int out = 3;
-        if (pipe[1] != out && ::dup2(pipe[1], out) != out)
-            ::_exit(0);
-        ::close_range(out + 1, ~0U, 0);
-        listFolderInto(name->constData(), out);
-    }
-    ::close(pipe[1]);
-    if (child < 0) {
-        entries.error = errno;
-        ::close(pipe[0]);
-        return entries;
-    }
-
     QByteArray pending;
-    char chunk[64 * 1024];
     bool full = false;
     bool whole = false;
     bool open = false;
-    while (!full) {
-        const ssize_t got = ::read(pipe[0], chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        pending.append(chunk, got);
+    const auto take = [&](QByteArrayView chunk) {
+        pending.append(chunk);
         qsizetype start = 0;
         for (qsizetype end; (end = pending.indexOf('\0', start)) >= 0; start = end + 1) {
             const QByteArrayView record(pending.constData() + start, end - start);
@@ -165,26 +138,20 @@ FolderEntries readFolder(const QString &path, const std::function<void()> &answe
             }
             if (entries.folders.size() + entries.files.size() >= maxFolderNames) {
                 full = true;
-                break;
+                return false;
             }
         }
         pending.remove(0, start);
         // Every chunk after the open is the file system answering.
         if (open)
             answered();
-    }
-    // Closing the pipe ends a child still listing. Waiting for one stuck in the kernel keeps
-    // only this thread, in a wait the end of the process cuts short.
-    ::close(pipe[0]);
-    int status = 0;
-    pid_t waited = 0;
-    do
-        waited = ::waitpid(child, &status, 0);
-    while (waited < 0 && errno == EINTR);
+        return true;
+    };
+    const int error
+        = readFromChild([&name](int out) { listFolderInto(name->constData(), out); }, take);
     // A child killed or failing midway sent part of the list: that is no list at all.
-    const bool ended = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (entries.error == 0 && !full && !(whole && ended))
-        entries.error = ECANCELED;
+    if (entries.error == 0 && !full)
+        entries.error = error != 0 ? error : (whole ? 0 : ECANCELED);
     if (entries.error != 0) {
         entries.folders.clear();
         entries.files.clear();

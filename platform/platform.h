@@ -9,10 +9,13 @@
 //   files_linux.cpp            opening regular files, skipping holes
 //   replacefile_linux.cpp      the atomic replace, and the names the system's calls take
 //   errors_linux.cpp           what an error number means, and the system's words for it
+//   childprocess_linux.cpp     work a file system may hold for good, done in a child process
 //   folderlister_linux.cpp     reading a folder in a child process
 //   volumes_linux.cpp          the volumes, from the kernel's mount table (mounttable_linux.cpp)
 //   windowsystem_linux.cpp     X11 and Wayland: the screen, the windows' properties
 //   fonts_linux.cpp            fontconfig, and the faces that stand in for the design's fonts
+//   systemplugins_linux.cpp    Qt's plugins from the system's folders only
+//   accessibilitybus_linux.cpp an accessibility bus that does not answer
 // messagehold.cpp, which holds Qt's messages back, is the same on every system.
 #pragma once
 
@@ -53,6 +56,25 @@ inline constexpr int twipsPerPixel = 15;
 // menu): that bus outlives the program, and for a user who cannot start one the program waits
 // about 3 s. Where a bus runs, nothing changes. Call first thing in main(), before Qt starts.
 void stayOffAbsentSessionBus();
+
+// Makes the system's plugin folder, and those the user names in QT_PLUGIN_PATH, the only places
+// Qt looks for plugins: never the program folder, which is writable by design, and where a plugin
+// would run as part of the program. (No qt.conf beside the programs is read either: they carry
+// their own, which Qt takes first.) Call in main() before the application object exists.
+void useSystemPluginsOnly();
+
+// Where the accessibility bus does not answer (its daemon stopped or hung), keeps Qt's
+// accessibility bridge from waiting on it, which it would do on the user-interface thread without
+// a limit: the program then runs without accessibility. Costs a connection to the bus where it
+// answers, and waits a second at most where it does not. Call once the application object exists,
+// before anything starts accessibility (a widget shown or changed, QGuiApplication::exec(),
+// QAccessible::setRootObject).
+void keepAccessibilityOffStuckBus();
+
+// Whether the D-Bus bus at address answers the first line of a new connection within the time
+// given. A bus that refuses the connection, or one at an address other than a local socket's
+// (unix:path=, unix:abstract=), counts as answering: a connection to it would not wait.
+[[nodiscard]] bool busAnswers(const QByteArray &address, std::chrono::milliseconds within);
 
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
@@ -109,6 +131,26 @@ struct FileError
 // room still fails before anything changes. A save cut short leaves no file behind, or at most
 // one hidden ".NAME.new" beside it that the next save takes over.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
+
+// What a child process of answerInChild gave.
+struct ChildAnswer
+{
+    int error = 0; // 0 when the child answered; then bytes are what its work returned
+    QByteArray bytes;
+};
+
+// Runs work, which may read from a file system that never answers (a network share gone away),
+// in a child process of its own, and returns what work returned once the child has ended. work
+// runs in a copy of the process that has only the calling thread, so it must not wait for another
+// thread nor take a lock that one may hold (Qt's messages take one). When the child has not
+// answered within the time given, error is ETIMEDOUT and the child is left behind, holding
+// nothing of the program's: the program may end at any time, and the child ends with the thread
+// that started it or once it is done. Until it is done, another call for the same key (the file
+// work reads) fails at once with ETIMEDOUT, as the file would hold it too. error is ECANCELED
+// when the child ended before it answered in full (killed, out of memory), and the error number
+// when no child could be started.
+[[nodiscard]] ChildAnswer answerInChild(
+    const std::function<QByteArray()> &work, std::chrono::milliseconds within, const QString &key);
 
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.
 inline constexpr qsizetype maxFolderNames = 5'000'000;

@@ -181,8 +181,20 @@ bool FrmSet::eventFilter(QObject *watched, QEvent *event)
 
 void FrmSet::Form_Load()
 {
-    const settings::Settings saved
-        = settings::readSettingsFile(settings::settingsFilePath(mProgramFolder));
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    const settings::SettingsRead read = settings::readSettingsFile(file);
+    const settings::Settings &saved = read.settings;
+    mReadError = read.error;
+    if (mReadError != 0) {
+        // Once the dialog shows, over it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, error = read.error] {
+                showError(errorText(error, file) + QLatin1Char('\n')
+                    + QStringLiteral("保存されている台詞と画像を読み込めませんでした。"));
+            },
+            Qt::QueuedConnection);
+    }
     mSpeechLine = saved.speechLine;
     mPicturePath = saved.picturePath;
     mText1->setText(mSpeechLine);
@@ -276,9 +288,18 @@ void FrmSet::File1_Click()
 
 bool FrmSet::save()
 {
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    // A file that did not answer when the dialog loaded is saved only once it answers again: a
+    // write to a file system that never answers would hold the dialog for good.
+    if (mReadError != 0) {
+        mReadError = settings::readSettingsFile(file).error;
+        if (mReadError != 0) {
+            showError(errorText(mReadError, file));
+            return false;
+        }
+    }
     mSpeechLine = mText1->text();
     mPicturePath = mLabel1->text();
-    const QString file = settings::settingsFilePath(mProgramFolder);
     const settings::WriteResult written
         = settings::writeSettingsFile(file, { mSpeechLine, mPicturePath });
     if (!written.ok)

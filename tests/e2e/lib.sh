@@ -89,6 +89,14 @@ e2e_waits_on_disk() {
     return 1
 }
 
+# e2e_check_left_behind DESCRIPTION PREFIX: once the programs of PREFIX have ended, at most one
+# process runs their executables still: a read that never returns, in a child process left
+# behind, stuck in the kernel.
+e2e_check_left_behind() {
+    e2e_check "$1: nothing of it is left but the read that never returns ($(
+        pgrep -d, -f "^$2/" || true))" test "$(pgrep -c -f "^$2/")" -le 1
+}
+
 # e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no
 # window manager) and points DISPLAY, and Qt, at it.
 e2e_start_xvfb() {

@@ -311,7 +311,7 @@ void SettingsFileTest::shouldReadASparseFileAsItsBytes()
     QVERIFY(file.seek(before.size() + hole));
     QCOMPARE(file.write(after), after.size());
     file.close();
-    QCOMPARE(settings::readSettingsFile(path),
+    QCOMPARE(settings::readSettingsFile(path).settings,
         settings::parseSettings(before + QByteArray(hole, '\0') + after));
 }
 
@@ -353,32 +353,35 @@ void SettingsFileTest::shouldReadBackWhatWasWritten()
     const QString path = settings::settingsFilePath(folder.path());
     const Settings written { u"空の写真"_s, QString() };
     QVERIFY(settings::writeSettingsFile(path, written).ok);
-    QCOMPARE(settings::readSettingsFile(path), written);
+    QCOMPARE(settings::readSettingsFile(path).settings, written);
 
     const Settings emptySpeech { QString(), u"/p/a.jpg"_s };
     QVERIFY(settings::writeSettingsFile(path, emptySpeech).ok);
-    QCOMPARE(settings::readSettingsFile(path), emptySpeech);
+    QCOMPARE(settings::readSettingsFile(path).settings, emptySpeech);
 }
 
 void SettingsFileTest::shouldReadEmptyValuesFromWhatIsNoRegularFile()
 {
     QTemporaryDir folder;
     const QString path = settings::settingsFilePath(folder.path());
-    QCOMPARE(settings::readSettingsFile(path), Settings {});
+    // Missing is no error: the first start of all.
+    const settings::SettingsRead missing = settings::readSettingsFile(path);
+    QCOMPARE(missing.settings, Settings {});
+    QCOMPARE(missing.error, 0);
 
     QVERIFY(QDir(folder.path()).mkdir(u"kivo.dat"_s));
-    QCOMPARE(settings::readSettingsFile(path), Settings {});
+    QCOMPARE(settings::readSettingsFile(path).settings, Settings {});
     QVERIFY(QDir(folder.path()).rmdir(u"kivo.dat"_s));
 
     // Opening a FIFO for reading would wait for a writer for ever.
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    QCOMPARE(settings::readSettingsFile(path), Settings {});
+    QCOMPARE(settings::readSettingsFile(path).settings, Settings {});
     QVERIFY(QFile::remove(path));
 
     // A symlink to a regular file is read through.
     writeAll(folder.filePath(u"real.dat"_s), "Hi\r\n/a.jpg\r\n");
     QVERIFY(QFile::link(folder.filePath(u"real.dat"_s), path));
-    QCOMPARE(settings::readSettingsFile(path), (Settings { u"Hi"_s, u"/a.jpg"_s }));
+    QCOMPARE(settings::readSettingsFile(path).settings, (Settings { u"Hi"_s, u"/a.jpg"_s }));
 }
 
 void SettingsFileTest::shouldReplaceALongerFileWhole()
@@ -481,7 +484,7 @@ void SettingsFileTest::shouldNameNoFileWithANul()
     const QString cut = folder.filePath(u"pic.dat"_s);
     writeAll(cut, "Hi\r\n");
     const QString withNul = cut + QChar(u'\0') + u"junk"_s;
-    QCOMPARE(settings::readSettingsFile(withNul), Settings {});
+    QCOMPARE(settings::readSettingsFile(withNul).settings, Settings {});
     const settings::WriteResult result = settings::writeSettingsFile(withNul, { u"x"_s, {} });
     QVERIFY(!result.ok);
     QCOMPARE(readAll(cut), QByteArray("Hi\r\n"));
