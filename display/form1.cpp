@@ -18,14 +18,10 @@
 
 namespace display {
 
-namespace {
-
-constexpr int timer3IntervalMs = 3000;
-
-} // namespace
-
-Form1::Form1(Banner banner, QString settingsFile, picture::DecodeHold decodeHold)
+Form1::Form1(Banner banner, QString settingsFile, GreetingIntervals intervals,
+    picture::DecodeHold decodeHold)
     : mSettingsFile(std::move(settingsFile))
+    , mIntervals(intervals)
     , mDecodeHold(std::move(decodeHold))
     , mBackingStore(this)
 {
@@ -36,9 +32,9 @@ Form1::Form1(Banner banner, QString settingsFile, picture::DecodeHold decodeHold
 
     const bool withBanner = banner == Banner::With;
     if (withBanner)
-        mTimer1 = makeTimer(QStringLiteral("Timer1"), 500);
-    mTimer3 = makeTimer(QStringLiteral("Timer3"), timer3IntervalMs);
-    mTimer2 = makeTimer(QStringLiteral("Timer2"), 30);
+        mTimer1 = makeTimer(QStringLiteral("Timer1"), mIntervals.blink);
+    mTimer3 = makeTimer(QStringLiteral("Timer3"), mIntervals.end);
+    mTimer2 = makeTimer(QStringLiteral("Timer2"), std::chrono::milliseconds(30));
 
     const QFont speechFont = designFont(QStringLiteral("ＭＳ 明朝"), 20.25, QFont::Bold);
     if (withBanner)
@@ -77,12 +73,12 @@ Form1::Form1(Banner banner, QString settingsFile, picture::DecodeHold decodeHold
         });
 }
 
-QTimer *Form1::makeTimer(const QString &name, int intervalMs)
+QTimer *Form1::makeTimer(const QString &name, std::chrono::milliseconds interval)
 {
     auto *timer = new QTimer(this);
     timer->setObjectName(name);
-    timer->setInterval(intervalMs);
-    // Coarse timers may fire up to 5% early; the end must come no sooner than 3000 ms.
+    timer->setInterval(interval);
+    // Coarse timers may fire up to 5% early; the end must come no sooner than its interval.
     timer->setTimerType(Qt::PreciseTimer);
     return timer;
 }
@@ -134,7 +130,7 @@ void Form1::loadAndShow(picture::Decode ahead)
 
 std::chrono::steady_clock::time_point Form1::endDue() const
 {
-    return mLoaded + std::chrono::milliseconds(timer3IntervalMs);
+    return mLoaded + mIntervals.end;
 }
 
 void Form1::showModal()
@@ -152,7 +148,7 @@ void Form1::showModal()
 void Form1::Form_Load(picture::Decode ahead)
 {
     mLoaded = std::chrono::steady_clock::now();
-    mPictureWait = PictureWait(mLoaded);
+    mPictureWait = PictureWait(mLoaded, mIntervals.pictureDeadline);
     if (mTimer1)
         mTimer1->start();
     mTimer3->start();
@@ -194,7 +190,7 @@ void Form1::Timer1_Timer()
 {
     // The toggle that falls due with the end would show the banner for the window's last
     // milliseconds: it stays hidden through the last stretch.
-    if (++mBannerToggles * mTimer1->interval() >= timer3IntervalMs)
+    if (++mBannerToggles * mIntervals.blink >= mIntervals.end)
         return;
     mLabel1->setVisible(!mLabel1->isVisible());
 }

@@ -30,10 +30,19 @@ namespace display {
 
 class DisplayLabel;
 
+// How long the greeting's stages last. A test shortens them to see the same behaviour sooner.
+struct GreetingIntervals
+{
+    std::chrono::milliseconds end { 3000 }; // from the load until the end is asked for
+    std::chrono::milliseconds blink { 500 }; // the banner shown, then hidden, by turns
+    std::chrono::milliseconds pictureDeadline { 2000 }; // the longest wait for the picture
+};
+
 // The display screen: a borderless black window covering the primary screen that shows the
 // picture of the settings file at its top-left corner, the speech line near the bottom (blue
 // over a white copy) and the date near the top-right corner, optionally with the blinking
 // preview banner, and asks to end the program 3000 ms after it was loaded. It takes no input.
+// The times here are GreetingIntervals' as shipped; each is kept to the millisecond, never early.
 //
 // Its controls are children, found by object name: the timers "Timer1" (banner only),
 // "Timer3", "Timer2" (QTimer) and the labels "Label1" (banner only), "Unsei", "Unsei2",
@@ -56,7 +65,7 @@ public:
     // settings file is the program folder's kivo.dat unless another is named. decodeHold is
     // called by the decode that the load starts (tests hold it back with it).
     explicit Form1(Banner banner, QString settingsFile = settings::settingsFilePath(),
-        picture::DecodeHold decodeHold = {});
+        GreetingIntervals intervals = {}, picture::DecodeHold decodeHold = {});
 
     // Starts decoding the picture that a Form1 reading settingsFile will show, before the
     // QGuiApplication exists, cut to the screen's size as the window system tells it: the decode
@@ -74,7 +83,8 @@ public:
     // ahead is of the picture that the settings file names and covers the window. Call once.
     void loadAndShow(picture::Decode ahead = {});
 
-    // When Timer3 falls due, 3000 ms after the load began; valid once loadAndShow() was called.
+    // When Timer3 falls due, the end interval after the load began; valid once loadAndShow() was
+    // called.
     [[nodiscard]] std::chrono::steady_clock::time_point endDue() const;
 
     // loadAndShow() application-modal; returns when the window is closed or hidden, or when
@@ -115,7 +125,7 @@ private:
     void Timer2_Timer();
     void Timer3_Timer();
 
-    QTimer *makeTimer(const QString &name, int intervalMs);
+    QTimer *makeTimer(const QString &name, std::chrono::milliseconds interval);
     void waitForPicture();
     void pictureCame();
     void pictureDeadline();
@@ -135,6 +145,7 @@ private:
     [[nodiscard]] std::array<DisplayLabel *, 4> labelsBackToFront() const;
 
     QString mSettingsFile;
+    GreetingIntervals mIntervals;
     picture::DecodeHold mDecodeHold;
     QBackingStore mBackingStore;
     std::chrono::steady_clock::time_point mLoaded;

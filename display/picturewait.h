@@ -22,10 +22,9 @@ public:
         Not, // the greeting has ended
     };
 
-    static constexpr std::chrono::milliseconds deadlineAfterLoad { 2000 };
-
-    explicit PictureWait(Clock::time_point loaded = {})
-        : mDeadline(loaded + deadlineAfterLoad)
+    PictureWait() = default;
+    PictureWait(Clock::time_point loaded, std::chrono::milliseconds deadline)
+        : mDeadline(loaded + deadline)
     { }
 
     // How long from now until the deadline, in whole milliseconds rounded up so that a timer
@@ -48,7 +47,7 @@ public:
 private:
     enum class Stage { Waiting, Composed, Ended };
 
-    Clock::time_point mDeadline;
+    Clock::time_point mDeadline {};
     Stage mStage = Stage::Waiting;
 };
 

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTransform>
 
+#include <chrono>
 #include <future>
 #include <initializer_list>
 #include <utility>
@@ -30,8 +31,10 @@
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 using display::DisplayLabel;
 using display::Form1;
+using display::GreetingIntervals;
 using testpictures::ColourChange;
 using testpictures::encoded;
 using testpictures::GifFrame;
@@ -130,7 +133,7 @@ private slots:
     void shouldWrapALongLineAndShowOnlyItsStart();
     void shouldDrawAnAmpersandAsItself();
     void shouldBlinkTheBannerEvery500ms();
-    void shouldAskToEndOnce3000msAfterTheLoad();
+    void shouldAskToEndOnceItsIntervalAfterTheLoad();
     void shouldReturnFromShowModalWhenClosed();
     void shouldShowPhotosUprightFromTheirTopLeftCorner_data();
     void shouldShowPhotosUprightFromTheirTopLeftCorner();
@@ -375,13 +378,18 @@ void Form1Test::shouldBlinkTheBannerEvery500ms()
         box.center());
     form.setFlushRecorder(banner.recorder());
     QSignalSpy ended(&form, &Form1::endRequested);
+    QElapsedTimer clock;
+    clock.start();
     form.loadAndShow();
     const auto *label1 = form.findChild<DisplayLabel *>(u"Label1"_s);
     QVERIFY(label1);
     QCOMPARE(label1->caption(), u"REVIEW!"_s);
     QCOMPARE(pixelBox(label1), box);
 
+    // In real time, with the intervals as shipped: the other tests shorten them.
     QVERIFY(ended.wait(6000));
+    const qint64 endedAt = clock.elapsed();
+    QVERIFY2(endedAt >= 2995 && endedAt <= 4500, qPrintable(QString::number(endedAt)));
     const QList<ColourChange> changes = banner.watch(0);
     const QString seen = testpictures::describe(changes);
     // Shown first, then hidden and shown by turns. The sixth toggle falls due with the end and
@@ -397,10 +405,10 @@ void Form1Test::shouldBlinkTheBannerEvery500ms()
     }
 }
 
-void Form1Test::shouldAskToEndOnce3000msAfterTheLoad()
+void Form1Test::shouldAskToEndOnceItsIntervalAfterTheLoad()
 {
     writeSettings(u"Bye"_s, QString());
-    Form1 form(Form1::Banner::With, settingsFile());
+    Form1 form(Form1::Banner::With, settingsFile(), { .end = 500ms });
     QSignalSpy ended(&form, &Form1::endRequested);
     QElapsedTimer clock;
     clock.start();
@@ -408,9 +416,10 @@ void Form1Test::shouldAskToEndOnce3000msAfterTheLoad()
 
     QVERIFY(ended.wait(6000));
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 2995 && elapsed <= 4500, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 495 && elapsed <= 2000, qPrintable(QString::number(elapsed)));
     for (const QTimer *timer : form.findChildren<QTimer *>())
         QVERIFY2(!timer->isActive(), qPrintable(timer->objectName()));
+    // Past a second end.
     QTest::qWait(600);
     QCOMPARE(ended.count(), 1);
 }
@@ -543,7 +552,8 @@ void Form1Test::shouldEndOnTimeWhateverTheGifHolds()
 {
     QFETCH(QByteArray, gif);
     writeSettings(QString(), writePicture(*mDir, u"animated.gif"_s, gif));
-    Form1 form(Form1::Banner::Without, settingsFile());
+    // Long enough for the large frames' first one to come in the first frame.
+    Form1 form(Form1::Banner::Without, settingsFile(), { .end = 1000ms });
     QSignalSpy ended(&form, &Form1::endRequested);
     QElapsedTimer clock;
     clock.start();
@@ -552,7 +562,7 @@ void Form1Test::shouldEndOnTimeWhateverTheGifHolds()
 
     QVERIFY(ended.wait(6000));
     const qint64 elapsed = clock.elapsed();
-    QVERIFY2(elapsed >= 2995 && elapsed <= 4500, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 995 && elapsed <= 2500, qPrintable(QString::number(elapsed)));
     // The picture stops with the end.
     const QImage last = form.renderFrame();
     QTest::qWait(300);
@@ -629,21 +639,22 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
     testpictures::DecodeGate gate;
     gate.hold(u"late.png"_s);
     writeSettings(QString(), writePicture(*mDir, u"late.png"_s, bytes));
-    Form1 form(Form1::Banner::Without, settingsFile(), gate.decodeHold());
+    const GreetingIntervals intervals { .end = 1000ms, .pictureDeadline = 300ms };
+    Form1 form(Form1::Banner::Without, settingsFile(), intervals, gate.decodeHold());
     QSignalSpy ended(&form, &Form1::endRequested);
     QElapsedTimer clock;
     clock.start();
 
     QVERIFY(showFirstFrame(form));
     const qint64 shownAt = clock.elapsed();
-    QVERIFY2(shownAt >= 1995 && shownAt <= 2600, qPrintable(QString::number(shownAt)));
+    QVERIFY2(shownAt >= 295 && shownAt <= 900, qPrintable(QString::number(shownAt)));
     QCOMPARE(form.renderFrame().pixelColor(20, 15), QColor(Qt::black));
 
     if (lateMs >= 0) {
         QTest::qWait(lateMs);
         const ShownColours shown = watchColours(form, QPoint(20, 15));
         gate.letGo(u"late.png"_s);
-        const QList<ColourChange> changes = shown.watch(400);
+        const QList<ColourChange> changes = shown.watch(400, colours.size());
         const QString seen = testpictures::describe(changes);
         // The first flush there is the picture coming; all of it before the end.
         QVERIFY2(changes.size() >= colours.size(), qPrintable(seen));
@@ -653,10 +664,10 @@ void Form1Test::shouldShowALatePictureTheMomentItComes()
         QCOMPARE(ended.count(), 0);
     }
 
-    // The 3000 ms still count from the load.
+    // The end still counts from the load.
     QVERIFY(ended.count() > 0 || ended.wait(3000));
     const qint64 endedAt = clock.elapsed();
-    QVERIFY2(endedAt >= 2995 && endedAt <= 4500, qPrintable(QString::number(endedAt)));
+    QVERIFY2(endedAt >= 995 && endedAt <= 2500, qPrintable(QString::number(endedAt)));
     if (lateMs < 0)
         QCOMPARE(form.renderFrame().pixelColor(20, 15), QColor(Qt::black));
 }
@@ -676,7 +687,8 @@ void Form1Test::shouldGoOnWhileItWaitsForItsPicture()
     QImage red(40, 30, QImage::Format_RGB32);
     red.fill(Qt::red);
     writeSettings(u"Hello"_s, writePicture(*mDir, u"held.png"_s, encoded(red, "PNG")));
-    Form1 form(Form1::Banner::Without, settingsFile(), gate.decodeHold());
+    Form1 form(
+        Form1::Banner::Without, settingsFile(), { .pictureDeadline = 1000ms }, gate.decodeHold());
     QSignalSpy shown(&form, &Form1::firstFrameShown);
     // When a timer of the window's thread fires while the first frame waits.
     QList<qint64> ticks;
@@ -706,7 +718,7 @@ void Form1Test::shouldGoOnWhileItWaitsForItsPicture()
     if (letGoMs >= 0)
         QVERIFY2(shownAt >= letGoMs && shownAt <= letGoMs + 400, qPrintable(seen));
     else
-        QVERIFY2(shownAt >= 1995 && shownAt <= 2600, qPrintable(seen));
+        QVERIFY2(shownAt >= 995 && shownAt <= 1600, qPrintable(seen));
     // The thread went on all the while: no gap of more than a few ticks.
     QVERIFY2(ticks.size() >= 2, qPrintable(seen));
     QVERIFY2(ticks.first() <= 300, qPrintable(seen));

@@ -39,7 +39,7 @@ void PictureWaitTest::shouldCountTheDeadlineFromTheLoad()
     QFETCH(PictureWait::Clock::duration, sinceLoad);
     QFETCH(std::chrono::milliseconds, left);
     const PictureWait::Clock::time_point loaded = PictureWait::Clock::now();
-    QCOMPARE(PictureWait(loaded).leftAt(loaded + sinceLoad).count(), left.count());
+    QCOMPARE(PictureWait(loaded, 2000ms).leftAt(loaded + sinceLoad).count(), left.count());
 }
 
 void PictureWaitTest::shouldComposeOnceWhicheverComesFirst()

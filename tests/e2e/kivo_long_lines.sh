@@ -5,7 +5,6 @@
 # after the long lines are still found.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_start_xvfb 1280x720
 
 picture=$E2E_WORK/red.bmp
 convert -size 200x100 xc:'#FF0000' "$picture"
@@ -14,16 +13,16 @@ nul_in_picture_path() {
     printf 'NUL\r\n%s\0junk\r\n' "$picture" >"$1"
 }
 
-# case  picture shown; the ordinary case first, what the others are measured against
+# case  picture shown
 cases=(
-    "ordinary yes"
     "gigabyte_no_line_end no"
     "zero_width_spaces yes"
     "line_feeds yes"
     "nul_in_picture_path no"
 )
-for row in "${cases[@]}"; do
-    read -r name shown <<<"$row"
+greeting() {
+    local name shown folder wait_for seen ordinary got want
+    read -r name shown <<<"$1"
     folder=$E2E_WORK/$name
     cp -a "$E2E_PREFIX/lib/kivo" "$folder"
     if [[ $name == ordinary ]]; then
@@ -43,9 +42,10 @@ for row in "${cases[@]}"; do
     seen=$(e2e_changes "$E2E_WORK/$name.changes" | awk '$3 !~ /0/ { print $2; exit }')
     seen=$((${seen:-E2E_STARTED_MS + 10000} - E2E_STARTED_MS))
     e2e_measure_wait
-    [[ $name != ordinary ]] || ordinary=$seen
-    # A second is far more than two starts under one load differ by, and less than laying out
-    # or reading a whole line of these costs.
+    [[ $name != ordinary ]] || echo "$seen" >"$E2E_WORK/ordinary.seen"
+    ordinary=$(<"$E2E_WORK/ordinary.seen")
+    # A second is far more than two starts differ by, side by side with others or not, and less
+    # than laying out or reading a whole line of these costs.
     e2e_check "$name: the greeting is on screen at once (after $seen ms; an ordinary one: $ordinary ms)" \
         test "$seen" -le $((ordinary + 1000))
     e2e_check "$name: exit code 0 (was $E2E_EXIT)" test "$E2E_EXIT" -eq 0
@@ -60,6 +60,9 @@ for row in "${cases[@]}"; do
         e2e_check "$name: picture area is $want (was $got)" test "$got" = "$want"
     fi
     rm -rf "$folder"
-done
+}
+# The ordinary case first, what the others are measured against.
+e2e_side_by_side greeting "ordinary yes"
+e2e_side_by_side greeting "${cases[@]}"
 
 e2e_finish

@@ -4,7 +4,6 @@
 # time with exit code 0. Those that only other readers would take in are refused.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_start_xvfb 1280x720
 
 # Qt would print a word on a missing runtime folder, which is no part of this.
 export XDG_RUNTIME_DIR=$E2E_WORK/runtime
@@ -25,8 +24,9 @@ cases=(
     "gif"
     "jpg 50,50=000000"
 )
-for row in "${cases[@]}"; do
-    read -r kind spots <<<"$row"
+greeting() {
+    local kind spots folder shot wait_for peak
+    read -r kind spots <<<"$1"
     folder=$E2E_WORK/$kind
     cp -a "$installed" "$folder"
     e2e_write_settings "$folder/kivo.dat" "Kivo テスト" "$pictures/bomb.$kind"
@@ -46,10 +46,12 @@ for row in "${cases[@]}"; do
         test "$(e2e_count "$shot" 1280x89+0+631 0000FF 20%)" -gt 0
     # shellcheck disable=SC2086 # one spot per word
     e2e_check_pixels "$shot" "$kind bomb" 8 $spots
-done
+}
+e2e_side_by_side greeting "${cases[@]}"
 
 # What only other readers would take in: refused, the greeting shown without it, nothing printed.
-for bomb in text.png stray.jpg bomb.svgz; do
+refused() {
+    local bomb=$1 folder shot
     folder=$E2E_WORK/$bomb
     cp -a "$installed" "$folder"
     e2e_write_settings "$folder/kivo.dat" "Kivo テスト" "$pictures/$bomb"
@@ -59,6 +61,7 @@ for bomb in text.png stray.jpg bomb.svgz; do
     e2e_check_shown "$bomb: shows"
     e2e_check "$bomb: nothing printed" test ! -s "$E2E_WORK/$bomb.log"
     e2e_check_pixels "$shot" "$bomb: refused" 0 "50,50=000000"
-done
+}
+e2e_side_by_side refused text.png stray.jpg bomb.svgz
 
 e2e_finish

@@ -3,7 +3,6 @@
 # shows the picture if it can, and ends on time with exit code 0.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_start_xvfb 1280x720
 
 e2e_copy_prefix "$E2E_WORK/prefix"
 installed=$E2E_WORK/prefix/lib/kivo
@@ -34,8 +33,9 @@ cases=(
     "wallpaper_png $pictures/wallpaper.png 50,50=FF0000 150,50=00FFFF 1270,600=00FFFF"
 )
 speech_band=1280x89+0+631
-for row in "${cases[@]}"; do
-    read -r name path spots <<<"$row"
+greeting() {
+    local name path spots folder shot wait_for
+    read -r name path spots <<<"$1"
     folder=$E2E_WORK/$name
     cp -a "$installed" "$folder"
     e2e_write_settings "$folder/kivo.dat" "Kivo テスト" "$path"
@@ -50,6 +50,7 @@ for row in "${cases[@]}"; do
         test "$(e2e_count "$shot" "$speech_band" 0000FF 20%)" -gt 0
     # shellcheck disable=SC2086 # one spot per word
     e2e_check_pixels "$shot" "$name" 48 $spots
-done
+}
+e2e_side_by_side greeting "${cases[@]}"
 
 e2e_finish

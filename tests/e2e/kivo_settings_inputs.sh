@@ -3,7 +3,6 @@
 # can and ends on time with exit code 0.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$@"
-e2e_start_xvfb 1280x720
 
 e2e_copy_prefix "$E2E_WORK/prefix"
 installed=$E2E_WORK/prefix/lib/kivo
@@ -34,8 +33,9 @@ cases=(
     "megabyte_line yes yes"
     "not_utf8 yes yes"
 )
-for row in "${cases[@]}"; do
-    read -r name speech shown <<<"$row"
+greeting() {
+    local name speech shown folder shot wait_for blue got want
+    read -r name speech shown <<<"$1"
     folder=$E2E_WORK/$name
     cp -a "$installed" "$folder"
     "$name" "$folder"
@@ -58,6 +58,7 @@ for row in "${cases[@]}"; do
     [[ $shown == yes ]] && want=FF0000 || want=000000
     e2e_check "$name: picture area is $want (was $got)" test "$got" = "$want"
     e2e_check "$name: date shows" test "$(e2e_count "$shot" 177x41+1080+41 C0FFC0 10%)" -gt 0
-done
+}
+e2e_side_by_side greeting "${cases[@]}"
 
 e2e_finish

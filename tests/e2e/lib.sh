@@ -3,13 +3,16 @@
 #   bash SCRIPT PREFIX WORKDIR
 # with PREFIX the installed programs (bin/ and lib/kivo/) and WORKDIR a folder of its own that
 # the script may wipe. Each script starts its own X server, so scripts can run in parallel.
-# Checks never stop a script; e2e_finish reports them and gives its exit status.
+# Checks never stop a script; e2e_finish reports them and gives its exit status. The files this
+# library keeps in E2E_WORK for itself are named for the shell that made them, so greetings run
+# side by side (e2e_side_by_side) never meet.
 set -euo pipefail
 
 e2e_passed=0
 e2e_failed=0
 e2e_xvfb_pid=
 e2e_hung_fs_pid=
+e2e_peak_file=
 
 # e2e_init PREFIX WORKDIR: sets E2E_PREFIX and an empty E2E_WORK; stops the X server on exit.
 e2e_init() {
@@ -114,18 +117,18 @@ e2e_gone() {
 # window manager) and points DISPLAY, and Qt, at it.
 e2e_start_xvfb() {
     local size=${1:-1280x720}
-    local displayfd=$E2E_WORK/xvfb-display
+    local displayfd=$E2E_WORK/xvfb-$BASHPID.display log=$E2E_WORK/xvfb-$BASHPID.log
     : >"$displayfd"
     # Xvfb writes its display number to fd 3 once it accepts clients. Without -noreset it
     # resets when its last client leaves, and a program started in that moment cannot connect.
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$displayfd" \
-        2>"$E2E_WORK/xvfb.log" &
+        2>"$log" &
     e2e_xvfb_pid=$!
     local deadline=$(($(e2e_now_ms) + 10000))
     until grep -q '^[0-9]' "$displayfd"; do
         if (($(e2e_now_ms) > deadline)) || ! kill -0 "$e2e_xvfb_pid" 2>/dev/null; then
             echo "Xvfb did not start:" >&2
-            cat "$E2E_WORK/xvfb.log" >&2
+            cat "$log" >&2
             exit 1
         fi
         sleep 0.02
@@ -412,7 +415,7 @@ e2e_mask() {
 
 # e2e_count IMAGE GEOMETRY RRGGBB FUZZ: how many pixels of the region are near the colour.
 e2e_count() {
-    local mask=$E2E_WORK/mask.png
+    local mask=$E2E_WORK/mask-$BASHPID.png
     e2e_mask "$@" "$mask"
     convert "$mask" -format '%[fx:round(mean*w*h)]' info:
 }
@@ -426,7 +429,7 @@ e2e_count_not() {
 # e2e_bbox IMAGE GEOMETRY RRGGBB FUZZ: the box around the pixels near the colour, in screen
 # coordinates, as "LEFT TOP RIGHT BOTTOM" (inclusive); nothing when there are none.
 e2e_bbox() {
-    local mask=$E2E_WORK/mask.png region_x region_y trim w h x y
+    local mask=$E2E_WORK/mask-$BASHPID.png region_x region_y trim w h x y
     e2e_mask "$@" "$mask"
     [[ $(convert "$mask" -format '%[fx:maxima]' info:) != 0 ]] || return 0
     region_x=${2#*+}
@@ -437,6 +440,53 @@ e2e_bbox() {
     read -r w h x y <<<"${trim//[x+]/ }"
     local left=$((region_x + x - 1)) top=$((region_y + y - 1))
     echo "$left $top $((left + w - 1)) $((top + h - 1))"
+}
+
+# e2e_side_by_side FUNCTION ROW...: runs FUNCTION ROW for each ROW, each in a subshell on an X
+# server of its own (1280x720), so that no two watch the same screen: E2E_SIDE_BY_SIDE of them at
+# once (1 unless set; never more than the processors the script may use). Each row's output
+# comes once all have ended, in the order of the rows, and its checks count as the script's; a
+# row that stopped before its end fails.
+e2e_side_by_side() {
+    local run=$1
+    shift
+    local slots=${E2E_SIDE_BY_SIDE:-1} cores
+    cores=$(nproc)
+    ((slots <= cores)) || slots=$cores
+    local results=$E2E_WORK/side-by-side index=0 row pid ended running=()
+    mkdir -p "$results"
+    for row in "$@"; do
+        while ((${#running[@]} >= slots)); do
+            wait -n -p ended "${running[@]}" || true
+            for pid in "${!running[@]}"; do
+                [[ ${running[pid]} != "$ended" ]] || unset 'running[pid]'
+            done
+        done
+        (
+            e2e_passed=0 e2e_failed=0 e2e_xvfb_pid=
+            trap e2e_stop_xvfb EXIT
+            e2e_start_xvfb 1280x720
+            "$run" "$row"
+            echo "$e2e_passed $e2e_failed" >"$results/$index.tally"
+        ) >"$results/$index.out" 2>&1 &
+        running+=("$!")
+        index=$((index + 1))
+    done
+    ((${#running[@]} == 0)) || wait "${running[@]}" || true
+    local passed failed
+    index=0
+    for row in "$@"; do
+        cat "$results/$index.out"
+        if [[ -f $results/$index.tally ]]; then
+            read -r passed failed <"$results/$index.tally"
+            e2e_passed=$((e2e_passed + passed)) e2e_failed=$((e2e_failed + failed))
+        else
+            e2e_failed=$((e2e_failed + 1))
+            echo "not ok - $row: stopped before its end"
+        fi
+        index=$((index + 1))
+    done
+    rm -rf "$results"
 }
 
 # e2e_check DESCRIPTION COMMAND...: runs COMMAND as a check and reports it.
@@ -504,8 +554,9 @@ e2e_long_line_settings() {
 # after 10 s). Sets E2E_PID and E2E_STARTED_MS.
 e2e_measure_start() {
     E2E_STARTED_MS=$(e2e_now_ms)
-    /usr/bin/time -f '%M' -o "$E2E_WORK/peak-kb" timeout -k 2 10 "$@" \
-        >>"$E2E_WORK/measured.log" 2>&1 &
+    e2e_peak_file=$E2E_WORK/peak-kb-$BASHPID
+    local log=$E2E_WORK/measured-$BASHPID.log
+    /usr/bin/time -f '%M' -o "$e2e_peak_file" timeout -k 2 10 "$@" >>"$log" 2>&1 &
     E2E_PID=$!
 }
 
@@ -515,7 +566,7 @@ e2e_measure_wait() {
     E2E_EXIT=0
     wait "$E2E_PID" || E2E_EXIT=$?
     E2E_ELAPSED_MS=$(($(e2e_now_ms) - E2E_STARTED_MS))
-    E2E_PEAK_MB=$(($(tail -n 1 "$E2E_WORK/peak-kb") / 1024))
+    E2E_PEAK_MB=$(($(tail -n 1 "$e2e_peak_file") / 1024))
 }
 
 # e2e_own_mount_namespace SCRIPT ARG...: from the top of a script that mounts file systems:
