@@ -222,6 +222,9 @@ void SettingsFileTest::shouldSplitLinesByTheReadingRules_data()
                                                     << u"a\uFFFDb"_s << QString();
     QTest::newRow("a byte-order mark from another editor is no text")
         << QByteArray("\xef\xbb\xbfHi\r\n") << u"Hi"_s << QString();
+    QTest::newRow("a U+FEFF after the mark is text")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\r\n\xef\xbb\xbf\xef\xbb\xbf/p\xef\xbb\xbf\r\n")
+        << u"\uFEFF"_s << u"\uFEFF/p\uFEFF"_s;
 }
 
 void SettingsFileTest::shouldSplitLinesByTheReadingRules()
@@ -329,6 +332,13 @@ void SettingsFileTest::shouldWriteExactBytes_data()
         << u"a\r\nb\rc\nd"_s << u"/p/\n.jpg"_s << QByteArray("a b c d\r\n/p/ .jpg\r\n");
     QTest::newRow("UTF-8, no byte-order mark")
         << u"良い一日を"_s << u"/写真/朝.jpg"_s << QByteArray("良い一日を\r\n/写真/朝.jpg\r\n");
+    QTest::newRow("a leading U+FEFF goes after a mark, any other as it is")
+        << u"\uFEFFa\uFEFF"_s << u"\uFEFF\uFEFF/p"_s
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                      "a\xef\xbb\xbf\r\n"
+                      "\xef\xbb\xbf\xef\xbb\xbf\xef\xbb\xbf/p\r\n");
+    QTest::newRow("U+FEFF inside a value: no mark")
+        << u"a\uFEFF"_s << u"/\uFEFF"_s << QByteArray("a\xef\xbb\xbf\r\n/\xef\xbb\xbf\r\n");
 }
 
 void SettingsFileTest::shouldWriteExactBytes()
@@ -351,13 +361,12 @@ void SettingsFileTest::shouldReadBackWhatWasWritten()
 {
     QTemporaryDir folder;
     const QString path = settings::settingsFilePath(folder.path());
-    const Settings written { u"空の写真"_s, QString() };
-    QVERIFY(settings::writeSettingsFile(path, written).ok);
-    QCOMPARE(settings::readSettingsFile(path), written);
-
-    const Settings emptySpeech { QString(), u"/p/a.jpg"_s };
-    QVERIFY(settings::writeSettingsFile(path, emptySpeech).ok);
-    QCOMPARE(settings::readSettingsFile(path), emptySpeech);
+    for (const Settings &written : { Settings { u"空の写真"_s, QString() },
+             Settings { QString(), u"/p/a.jpg"_s }, Settings { u"\uFEFF"_s, u"\uFEFF"_s },
+             Settings { u"\uFEFF\uFEFFHi"_s, u"\uFEFF/p/a.jpg"_s } }) {
+        QVERIFY(settings::writeSettingsFile(path, written).ok);
+        QCOMPARE(settings::readSettingsFile(path), written);
+    }
 }
 
 void SettingsFileTest::shouldReadEmptyValuesFromWhatIsNoRegularFile()
