@@ -82,10 +82,14 @@ struct FileError
 // with bytes, or creates it. The new bytes go to a new file in the same folder, are written and
 // synced in full, and only then take the old one's name, so any failure (a full disk, a quota,
 // the file size limit, an I/O error, a read-only file system) leaves the old file byte for byte.
-// A file the user may not write is left as it is. Where the folder takes no new file but the
-// file itself may be written, the file is overwritten in place: not atomic, though a lack of
-// room still fails before anything changes. A save cut short leaves no file behind, or at most
-// one hidden ".NAME.new" beside it that the next save takes over.
+// A file the user may not write is left as it is, and so is anything but a regular file: a
+// folder fails with EISDIR, a FIFO, socket or device with EINVAL. Where the folder takes no new
+// file but the file itself may be written, the file is overwritten in place: not atomic, though
+// a lack of room still fails before anything changes. The new file has no name until it is
+// complete, or, where the file system cannot do that, a random hidden one (".NAME.RANDOM"), so
+// saves at the same time never meet: each one that says it succeeded put its whole bytes in
+// place at some moment, and the file always holds one save's whole bytes. Only a save killed
+// part way on such a file system leaves its hidden file behind.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.

@@ -351,6 +351,9 @@ QString errorText(int error, const QString &path)
     case EISDIR:
         text = "「%1」はフォルダーです。";
         break;
+    case EINVAL: // what replaceFile refuses a FIFO, socket or device with
+        text = "「%1」は通常のファイルではありません。";
+        break;
     case ENOMEDIUM:
         text = "「%1」にメディアが入っていません。";
         break;

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The installed kivoset in a program folder on a file system without unnamed temporary files
 # (FUSE, as many network shares): two saves killed in the middle of their write leave kivo.dat
-# whole and at most one file beside it, and the next save that completes leaves none. The file
+# whole and at most their own hidden files beside it, which keep no later save from completing
+# and to which it adds none. The file
 # system is holdfs.py, mounted in a mount namespace of the test's own, so it needs root (as CI
 # runs) and python3-fusepy.
 source "$(dirname "$0")/lib.sh"
@@ -51,9 +52,9 @@ for attempt in 1 2; do
 done
 e2e_check "two killed saves: kivo.dat keeps its bytes" \
     cmp -s "$folder/kivo.dat" "$E2E_WORK/before.dat"
-left=$(others)
-e2e_check "two killed saves leave at most one file beside it (${left//$'\n'/, })" \
-    test "$(grep -c . <<<"$left")" -le 1
+killed=$(others)
+e2e_check "two killed saves leave at most their own file each (${killed//$'\n'/, })" \
+    test "$(grep -c -v '^\.kivo\.dat\.' <<<"$killed")" -eq 0 -a "$(grep -c . <<<"$killed")" -le 2
 
 kivoset_start "$prefix" "$E2E_WORK"
 xdotool key ctrl+a
@@ -64,7 +65,8 @@ e2e_check "a save that completes: the program ends (exit $KIVOSET_EXIT)" test "$
 e2e_check "a save that completes: kivo.dat holds it" \
     kivoset_file_is "$folder/kivo.dat" "saved after\r\n$folder/none.bmp\r\n"
 left=$(others)
-e2e_check "a save that completes leaves nothing beside it (${left//$'\n'/, })" test -z "$left"
+e2e_check "a save that completes adds nothing beside them (${left//$'\n'/, })" \
+    test "$left" = "$killed"
 
 umount "$share"
 wait "$holdfs_pid" || true
