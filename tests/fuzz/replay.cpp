@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
+// NOLINTNEXTLINE(readability-identifier-naming): the entry point of the target linked in
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
 namespace {
