@@ -5,9 +5,9 @@
 # launchable is that menu entry, whose release is the built version and whose screenshots are
 # the README's; and the program icon in the hicolor theme at every size panels and menus ask
 # for, each one of its two drawings enlarged by whole pixels only, and both drawings in the
-# settings dialog's window icon; and a manual page for each program that man finds under the
-# prefix and renders without a warning; and programs that load no library from their own
-# folder.
+# settings dialog's window icon; and a manual page for each program and for the settings file
+# that man finds under the prefix and renders without a warning; and programs that load no
+# library from their own folder.
 source "$(dirname "$0")/../kivoset/lib.sh"
 e2e_init "$@"
 
@@ -107,19 +107,20 @@ xdotool key ctrl+x
 kivoset_wait_end 5000
 e2e_stop_xvfb
 
-for program in kivo kivoset; do
-    page=$prefix/share/man/man1/$program.1
+for spot in "kivo 1" "kivoset 1" "kivo.dat 5"; do
+    read -r name section <<<"$spot"
+    page=$prefix/share/man/man$section/$name.$section
     # man looks beside each bin folder on PATH, as ~/.local/bin is for a user's install.
-    e2e_check "man finds $program(1) once the prefix's bin is on PATH" \
-        test "$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w "$program" 2>&1)" = "$page"
+    e2e_check "man finds $name($section) once the prefix's bin is on PATH" \
+        test "$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w "$section" "$name" 2>&1)" = "$page"
     report=$(man --warnings -l "$page" 2>&1 >/dev/null) || report="failed: $report"
-    e2e_check "man --warnings -l $program.1${report:+: $report}" test -z "$report"
+    e2e_check "man --warnings -l $name.$section${report:+: $report}" test -z "$report"
     # -k reads the page's Japanese as UTF-8, as man does.
     report=$(groff -k -Tutf8 -ww -man -z "$page" 2>&1) || report="failed: $report"
-    e2e_check "groff -ww -man $program.1${report:+: $report}" test -z "$report"
-    e2e_check "$program(1) is of version $version" grep -q "^\.TH .* \"Kivo $version\"" "$page"
-    e2e_check "$program(1) is named for its program" \
-        grep -q "^$program - " <(MANWIDTH=80 man -l "$page" 2>/dev/null | sed 's/^ *//')
+    e2e_check "groff -ww -man $name.$section${report:+: $report}" test -z "$report"
+    e2e_check "$name($section) is of version $version" grep -q "^\.TH .* \"Kivo $version\"" "$page"
+    e2e_check "$name($section) is named for what it tells of" \
+        grep -q "^${name//./[.]} - " <(MANWIDTH=80 man -l "$page" 2>/dev/null | sed 's/^ *//')
 done
 
 e2e_finish
