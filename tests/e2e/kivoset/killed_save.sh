@@ -10,24 +10,8 @@ e2e_own_mount_namespace "$0" "$@"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
 
-holdfs=$(dirname "$0")/holdfs.py
-backing=$E2E_WORK/backing
-share=$E2E_WORK/share
-gate=$E2E_WORK/hold-writes
-mkdir "$backing" "$share"
-e2e_copy_prefix "$backing/prefix"
-/usr/bin/python3 "$holdfs" "$backing" "$share" "$gate" >"$E2E_WORK/holdfs.log" 2>&1 &
-holdfs_pid=$!
-deadline=$(($(e2e_now_ms) + 5000))
-until mountpoint -q "$share"; do
-    if (($(e2e_now_ms) > deadline)); then
-        echo "holdfs did not mount:" >&2
-        cat "$E2E_WORK/holdfs.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
-prefix=$share/prefix
+kivoset_holdfs_prefix
+prefix=$KIVOSET_PREFIX gate=$HOLDFS_GATE
 folder=$prefix/lib/kivo
 e2e_write_settings "$folder/kivo.dat" "saved before" "$folder/none.bmp"
 cp "$folder/kivo.dat" "$E2E_WORK/before.dat"
@@ -68,6 +52,6 @@ left=$(others)
 e2e_check "a save that completes adds nothing beside them (${left//$'\n'/, })" \
     test "$left" = "$killed"
 
-umount "$share"
-wait "$holdfs_pid" || true
+umount "$(dirname "$prefix")"
+wait "$HOLDFS_PID" || true
 e2e_finish
