@@ -46,9 +46,11 @@ for i in 0 1; do
     e2e_check "saver $((i + 1)): the program ends as after a save (exit $KIVOSET_EXIT)" \
         test "$KIVOSET_EXIT" -eq 0
 done
-e2e_check "kivo.dat holds one saver's whole text" \
-    eval 'kivoset_file_is "$folder/kivo.dat" "first\r\n$folder/none.bmp\r\n" ||
-        kivoset_file_is "$folder/kivo.dat" "second\r\n$folder/none.bmp\r\n"'
+one_whole() {
+    kivoset_file_is "$folder/kivo.dat" "first\r\n$folder/none.bmp\r\n" ||
+        kivoset_file_is "$folder/kivo.dat" "second\r\n$folder/none.bmp\r\n"
+}
+e2e_check "kivo.dat holds one saver's whole text" one_whole
 e2e_check "nothing beside kivo.dat" test "$(under_way)" -eq 0
 
 # A save that went wrong may still hold a file there: the file system goes with the test.
