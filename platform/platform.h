@@ -88,8 +88,9 @@ struct FileError
 // a lack of room still fails before anything changes. The new file has no name until it is
 // complete, or, where the file system cannot do that, a random hidden one (".NAME.RANDOM"), so
 // saves at the same time never meet: each one that says it succeeded put its whole bytes in
-// place at some moment, and the file always holds one save's whole bytes. Only a save killed
-// part way on such a file system leaves its hidden file behind.
+// place at some moment, and the file always holds one save's whole bytes. A save killed part
+// way leaves its hidden file behind only on such a file system, or if killed in the moment
+// between naming its file and putting it in place.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.
