@@ -636,6 +636,7 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
     // Each saver checks that a save said to have succeeded is in place: after it, the file
     // holds that save's text or the other saver's, never an older one of its own.
     constexpr int savesEach = 1500;
+    constexpr int noFilter = 3;
     pid_t savers[2] = {};
     for (int i = 0; i < 2; ++i) {
         const char saver = "ab"[i];
@@ -644,7 +645,7 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
         if (savers[i] > 0)
             continue;
         if (!unnamedFiles && !refuseUnnamedFiles())
-            ::_exit(3);
+            ::_exit(noFilter);
         for (int save = 1; save <= savesEach; ++save) {
             const Settings values = valuesOf(saver, save);
             const settings::WriteResult result = settings::writeSettingsFile(path, values);
@@ -678,6 +679,8 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
             else
                 savers[i] = 0;
     }
+    if (WEXITSTATUS(status[0]) == noFilter || WEXITSTATUS(status[1]) == noFilter)
+        QSKIP("this system refuses a seccomp filter");
     QCOMPARE(status[0], 0);
     QCOMPARE(status[1], 0);
     QVERIFY2(mixed.isEmpty(), mixed.left(80).constData());
