@@ -85,12 +85,13 @@ struct FileError
 // A file the user may not write is left as it is, and so is anything but a regular file: a
 // folder fails with EISDIR, a FIFO, socket or device with EINVAL. Where the folder takes no new
 // file but the file itself may be written, the file is overwritten in place: not atomic, though
-// a lack of room still fails before anything changes. The new file has no name until it is
-// complete, or, where the file system cannot do that, a random hidden one (".NAME.RANDOM"), so
-// saves at the same time never meet: each one that says it succeeded put its whole bytes in
-// place at some moment, and the file always holds one save's whole bytes. A save killed part
-// way leaves its hidden file behind only on such a file system, or if killed in the moment
-// between naming its file and putting it in place.
+// a lack of room still fails before anything changes, and saves in place at the same time take
+// turns (where the file system has locks). The new file has no name until it is complete, or,
+// where the file system cannot do that, a random hidden one (".NAME.RANDOM"), so saves at the
+// same time never meet: each one that says it succeeded put its whole bytes in place at some
+// moment, and the file always holds one save's whole bytes. A save killed part way leaves its
+// hidden file behind only on such a file system, or if killed in the moment between naming its
+// file and putting it in place.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.

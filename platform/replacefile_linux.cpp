@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,9 @@ FileError overwrite(const QByteArray &name, QByteArrayView bytes)
         return failure(errno);
     if (!S_ISREG(status.st_mode))
         return failure(EINVAL);
+    // Two saves in place at once would mix their bytes: one waits for the other. Where the file
+    // system has no locks, the save goes on without.
+    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) { }
     if (!bytes.isEmpty() && ::fallocate(file.get(), 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP)
         return failure(errno);
     if (::ftruncate(file.get(), bytes.size()) != 0)

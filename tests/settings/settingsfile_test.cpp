@@ -19,6 +19,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -62,6 +63,20 @@ struct stat statusOf(const QString &path)
 enum class Fault { None, DiskFull, SizeLimit, ReadOnly };
 
 enum class Kind { Fifo, Socket, NullDevice, Folder };
+
+// How a save puts its bytes in place.
+enum class Route { UnnamedFiles, RandomNames, InPlace };
+
+// The file's bytes, read while no save in place writes it (one waits for the other's lock): a
+// save in place is no atomic one, and a read in its middle would see it half done.
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    ::flock(file.handle(), LOCK_SH);
+    return file.readAll();
+}
 
 // Makes a file of kind at path, as root where it must be.
 bool makeNode(Kind kind, const QString &path)
@@ -224,6 +239,7 @@ Q_DECLARE_METATYPE(Settings)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Owners)
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Route)
 
 class SettingsFileTest : public QObject
 {
@@ -614,15 +630,18 @@ void SettingsFileTest::shouldLeaveWhatIsNoRegularFile()
 
 void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime_data()
 {
-    QTest::addColumn<bool>("unnamedFiles");
-    QTest::newRow("unnamed new files") << true;
-    QTest::newRow("a file system without them: random names") << false;
+    QTest::addColumn<Route>("route");
+    QTest::newRow("unnamed new files") << Route::UnnamedFiles;
+    QTest::newRow("a file system without them: random names") << Route::RandomNames;
+    QTest::newRow("a folder that takes no new file: in place") << Route::InPlace;
 }
 
 void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
 {
-    QFETCH(bool, unnamedFiles);
+    QFETCH(Route, route);
 
+    if (route == Route::InPlace && ::geteuid() != 0)
+        QSKIP("needs root, to act as another user");
     QTemporaryDir folder;
     const QString path = settings::settingsFilePath(folder.path());
     // Far apart in length, so that a file torn or mixed from the two would show.
@@ -632,6 +651,11 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
             u"/p/"_s + QChar::fromLatin1(saver) };
     };
     QVERIFY(settings::writeSettingsFile(path, valuesOf('b', 0)).ok);
+    // Root's folder, nobody's file.
+    QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    if (route == Route::InPlace)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    const ino_t inode = statusOf(path).st_ino;
 
     // Each saver checks that a save said to have succeeded is in place: after it, the file
     // holds that save's text or the other saver's, never an older one of its own.
@@ -644,8 +668,10 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
         QVERIFY(savers[i] >= 0);
         if (savers[i] > 0)
             continue;
-        if (!unnamedFiles && !refuseUnnamedFiles())
+        if (route == Route::RandomNames && !refuseUnnamedFiles())
             ::_exit(noFilter);
+        if (route == Route::InPlace && ::seteuid(nobody) != 0)
+            ::_exit(4);
         for (int save = 1; save <= savesEach; ++save) {
             const Settings values = valuesOf(saver, save);
             const settings::WriteResult result = settings::writeSettingsFile(path, values);
@@ -653,7 +679,7 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
                 qWarning("saver %c, save %d: %s", saver, save, qPrintable(result.reason));
                 ::_exit(1);
             }
-            const Settings read = settings::readSettingsFile(path);
+            const Settings read = settings::parseSettings(readWhole(path));
             if (read.picturePath == values.picturePath && read != values)
                 ::_exit(2);
         }
@@ -665,7 +691,7 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
     QByteArray mixed;
     int status[2] = {};
     for (bool running = true; running;) {
-        const QByteArray bytes = readAll(path);
+        const QByteArray bytes = readWhole(path);
         const Settings read = settings::parseSettings(bytes);
         const char saver = read.speechLine.isEmpty() ? '?' : read.speechLine.front().toLatin1();
         const int save = read.speechLine.mid(saver == 'a' ? 3000 : 10).toInt();
@@ -687,6 +713,7 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
     QVERIFY(reads > 1);
     const Settings last = settings::readSettingsFile(path);
     QVERIFY(last == valuesOf('a', savesEach) || last == valuesOf('b', savesEach));
+    QCOMPARE(statusOf(path).st_ino == inode, route == Route::InPlace);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
         QStringList { u"kivo.dat"_s });
 }
