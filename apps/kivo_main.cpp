@@ -14,6 +14,7 @@ int main()
 {
     platform::holdMessagesBack();
     platform::stayOffAbsentSessionBus();
+    platform::useSystemPluginsOnly();
     // Qt is handed the program's name alone, so it takes none of its own options either.
     static char name[] = "kivo";
     static char *arguments[] = { name, nullptr };
@@ -37,6 +38,7 @@ int main()
         &form, &display::Form1::firstFrameShown, &app,
         [] {
             QGuiApplication::setWindowIcon(icon::programIcon());
+            platform::keepAccessibilityOffStuckBus();
             QAccessible::setRootObject(qApp);
         },
         Qt::QueuedConnection);

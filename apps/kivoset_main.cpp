@@ -13,11 +13,13 @@ int main()
 {
     platform::holdMessagesBack();
     platform::stayOffAbsentSessionBus();
+    platform::useSystemPluginsOnly();
     // Qt is handed the program's name alone, so it takes none of its own options either.
     static char name[] = "kivoset";
     static char *arguments[] = { name, nullptr };
     int count = 1;
     QApplication app(count, arguments);
+    platform::keepAccessibilityOffStuckBus();
 
     // The dialog is Japanese by design, so Qt's own texts (context menus, buttons) are too,
     // whatever the user's locale.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "displaylabel.h"
 
-#include "displaylayout.h"
+#include "design.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

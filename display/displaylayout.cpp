@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "displaylayout.h"
 
-#include "platform.h"
-
 #include <cmath>
 
 namespace display {
@@ -45,18 +43,6 @@ QString dateText(QDate date)
         .arg(date.month(), 2, 10, zero)
         .arg(date.day(), 2, 10, zero)
         .arg(date.year(), 4, 10, zero);
-}
-
-QRectF pixelsFromTwips(const QRectF &twips)
-{
-    const qreal perPixel = platform::twipsPerPixel;
-    return { twips.x() / perPixel, twips.y() / perPixel, twips.width() / perPixel,
-        twips.height() / perPixel };
-}
-
-QColor colorFromBgr(quint32 bgr)
-{
-    return { int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff) };
 }
 
 } // namespace display

@@ -3,7 +3,6 @@
 // given screen, and how the date reads.
 #pragma once
 
-#include <QColor>
 #include <QDate>
 #include <QRectF>
 #include <QSizeF>
@@ -40,11 +39,5 @@ struct DisplayLayout
 
 // The date as "MM-DD-YYYY", the year padded to four digits, whatever the locale.
 [[nodiscard]] QString dateText(QDate date);
-
-// A box in twips as device-independent pixels (fractions kept).
-[[nodiscard]] QRectF pixelsFromTwips(const QRectF &twips);
-
-// A colour written as 0x00BBGGRR, blue in the high byte.
-[[nodiscard]] QColor colorFromBgr(quint32 bgr);
 
 } // namespace display

@@ -2,6 +2,7 @@
 #include "form1.h"
 
 #include "decodehold.h"
+#include "design.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "pictureload.h"
@@ -44,15 +45,6 @@ QFuture<Picture> whenDecoded(std::future<Picture> decode)
 }
 
 constexpr int timer3IntervalMs = 3000;
-
-QFont designFont(const QString &family, qreal pointSize, QFont::Weight weight)
-{
-    QFont font(family);
-    font.setPointSizeF(pointSize);
-    font.setWeight(weight);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
 
 } // namespace
 
@@ -142,7 +134,8 @@ PictureDecode Form1::startDecodeAhead(const QString &settingsFile)
     const std::optional<QSize> screen = platform::screenSizeBeforeApplication();
     if (!screen)
         return {};
-    PictureDecode ahead { settings::readSettingsFile(settingsFile).picturePath, *screen, {}, {} };
+    PictureDecode ahead { settings::readSettingsFile(settingsFile).settings.picturePath, *screen,
+        {}, {} };
     ahead.picture
         = startPictureDecode(ahead.path, ahead.visible, ahead.applicationUp.get_future().share());
     return ahead;
@@ -201,7 +194,8 @@ void Form1::Form_Load(PictureDecode ahead)
     if (mLabel1)
         mLabel1->setGeometry(*layout.banner);
 
-    const settings::Settings values = settings::readSettingsFile(mSettingsFile);
+    // A file that does not answer reads as empty: the greeting shows without text or picture.
+    const settings::Settings values = settings::readSettingsFile(mSettingsFile).settings;
     mUnsei2->setCaption(values.speechLine);
     mUnsei->setCaption(values.speechLine);
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "form1accessible.h"
 
+#include "design.h"
 #include "displaylabel.h"
-#include "displaylayout.h"
 #include "form1.h"
 
 #include <QAccessibleObject>

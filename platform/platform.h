@@ -1,6 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The only code that knows the operating system. A port to another system replaces
-// platform_linux.cpp and the few constants here; nothing else changes.
+// The only code that knows the operating system, and its one contract: the rest of the program
+// includes this header alone. Linux's side lies in the files named *_linux.cpp, one concern each,
+// picked in CMakeLists.txt; a port writes its own for each concern (and the few constants here)
+// and picks them there, and nothing outside this folder changes:
+//   process_linux.cpp          the program folder, and the ways the process ends
+//   sessionbus_linux.cpp       staying off a session bus that is not there
+//   textencoding_linux.cpp     text and file names from and to the system's encoding
+//   files_linux.cpp            opening regular files, skipping holes
+//   replacefile_linux.cpp      the atomic replace, and the names the system's calls take
+//   errors_linux.cpp           what an error number means, and the system's words for it
+//   childprocess_linux.cpp     work a file system may hold for good, done in a child process
+//   folderlister_linux.cpp     reading a folder in a child process
+//   volumes_linux.cpp          the volumes, from the kernel's mount table (mounttable_linux.cpp)
+//   windowsystem_linux.cpp     X11 and Wayland: the screen, the windows' properties
+//   fonts_linux.cpp            fontconfig, and the faces that stand in for the design's fonts
+//   systemplugins_linux.cpp    Qt's plugins from the system's folders only
+//   accessibilitybus_linux.cpp an accessibility bus that does not answer
+// messagehold.cpp, which holds Qt's messages back, is the same on every system.
 #pragma once
 
 #include <QByteArray>
@@ -41,6 +57,25 @@ inline constexpr int twipsPerPixel = 15;
 // about 3 s. Where a bus runs, nothing changes. Call first thing in main(), before Qt starts.
 void stayOffAbsentSessionBus();
 
+// Makes the system's plugin folder, and those the user names in QT_PLUGIN_PATH, the only places
+// Qt looks for plugins: never the program folder, which is writable by design, and where a plugin
+// would run as part of the program. (No qt.conf beside the programs is read either: they carry
+// their own, which Qt takes first.) Call in main() before the application object exists.
+void useSystemPluginsOnly();
+
+// Where the accessibility bus does not answer (its daemon stopped or hung), keeps Qt's
+// accessibility bridge from waiting on it, which it would do on the user-interface thread without
+// a limit: the program then runs without accessibility. Costs a connection to the bus where it
+// answers, and waits a second at most where it does not. Call once the application object exists,
+// before anything starts accessibility (a widget shown or changed, QGuiApplication::exec(),
+// QAccessible::setRootObject).
+void keepAccessibilityOffStuckBus();
+
+// Whether the D-Bus bus at address answers the first line of a new connection within the time
+// given. A bus that refuses the connection, or one at an address other than a local socket's
+// (unix:path=, unix:abstract=), counts as answering: a connection to it would not wait.
+[[nodiscard]] bool busAnswers(const QByteArray &address, std::chrono::milliseconds within);
+
 // Text file bytes from and to the platform's multibyte encoding (UTF-8 here). Bytes that are
 // not valid decode to U+FFFD.
 [[nodiscard]] QString decodeLocal8(QByteArrayView bytes);
@@ -49,9 +84,18 @@ void stayOffAbsentSessionBus();
 [[nodiscard]] QString decodeLocal8Prefix(QByteArrayView bytes);
 [[nodiscard]] QByteArray encodeLocal8(const QString &text);
 
-// The name the system's calls take for path; none for an empty path or one that holds a NUL,
-// which names no file (the system would read the name only up to the NUL). Every path opened
-// through this layer goes through here.
+// A file name as the system gives it, as text. A name that is not valid text in the system's
+// encoding (UTF-8 here) keeps its bytes: each byte outside a valid character becomes a stand-in
+// that shows as U+FFFD and that valid text never holds, and encodeFileName gives the bytes back.
+[[nodiscard]] QString decodeFileName(QByteArrayView bytes);
+[[nodiscard]] QByteArray encodeFileName(QStringView name);
+// Whether name holds such a stand-in: it names a file only to this layer, and written as text
+// it would name another.
+[[nodiscard]] bool holdsStrayBytes(QStringView name);
+
+// The name the system's calls take for path (see encodeFileName); none for an empty path or one
+// that holds a NUL, which names no file (the system would read the name only up to the NUL). Every
+// path opened through this layer goes through here.
 [[nodiscard]] std::optional<QByteArray> fileSystemName(const QString &path);
 
 // Keeps Qt's messages (a picture refused or broken, a missing runtime folder) off standard error
@@ -94,6 +138,26 @@ struct FileError
 // file and putting it in place.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
+// What a child process of answerInChild gave.
+struct ChildAnswer
+{
+    int error = 0; // 0 when the child answered; then bytes are what its work returned
+    QByteArray bytes;
+};
+
+// Runs work, which may read from a file system that never answers (a network share gone away),
+// in a child process of its own, and returns what work returned once the child has ended. work
+// runs in a copy of the process that has only the calling thread, so it must not wait for another
+// thread nor take a lock that one may hold (Qt's messages take one). When the child has not
+// answered within the time given, error is ETIMEDOUT and the child is left behind, holding
+// nothing of the program's: the program may end at any time, and the child ends with the thread
+// that started it or once it is done. Until it is done, another call for the same key (the file
+// work reads) fails at once with ETIMEDOUT, as the file would hold it too. error is ECANCELED
+// when the child ended before it answered in full (killed, out of memory), and the error number
+// when no child could be started.
+[[nodiscard]] ChildAnswer answerInChild(
+    const std::function<QByteArray()> &work, std::chrono::milliseconds within, const QString &key);
+
 // A folder lists at most this many names, so that a folder of any size has a bound on memory.
 inline constexpr qsizetype maxFolderNames = 5'000'000;
 
@@ -105,20 +169,42 @@ struct FolderEntries
 };
 
 // Reads the folder at path in one pass: its subfolders and the regular files for which keepFile
-// says yes, symbolic links followed; opened runs once the folder is open, before its entries are
-// read. Names starting with "." are hidden and left out, as are FIFOs, devices, sockets and broken
-// links. The entry's type is taken from the folder where the file system gives it; only links and
-// entries of unknown type cost a stat. At most maxFolderNames names are kept. Blocks as long as
-// the file system does (a network share gone away blocks for good), so call it off the window's
-// thread; the folder is read in a child process, so a call that never returns still lets the
-// process end.
-[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &opened,
+// says yes, symbolic links followed; answered runs once the folder is open, before its entries
+// are read, and again each time more of them come. Names starting with "." are hidden and left
+// out, as are FIFOs, devices, sockets and broken links; names are decoded by decodeFileName. The
+// entry's type is taken from the folder where the file system gives it; only links and entries
+// of unknown type cost a stat. At most maxFolderNames names are kept. A read that breaks off
+// before the folder's end (its child killed or failing) gives ECANCELED and no names: never a
+// part of the list as if it were the whole. Blocks as long as the file system does (a network
+// share gone away blocks for good), so call it off the window's thread; the folder is read in a
+// child process, so a call that never returns still lets the process end.
+[[nodiscard]] FolderEntries readFolder(const QString &path, const std::function<void()> &answered,
     const std::function<bool(QStringView name)> &keepFile);
 
-// A short Japanese text that names path and says what went wrong, for the error number error
-// (errno here; ETIMEDOUT also for a file system that did not answer in time); the system's
-// own words for numbers the program has no text of its own for.
-[[nodiscard]] QString errorText(int error, const QString &path);
+// What an error number of a file operation means, for the windows to say in their own words.
+enum class FileErrorKind {
+    Other,
+    NotFound,
+    NotAllowed,
+    DiskFull,
+    OverQuota,
+    ReadOnly,
+    TooLarge, // over the size limit for one file
+    InputOutput,
+    NotAFolder,
+    IsAFolder,
+    NotARegularFile, // a FIFO, socket or device where a file was wanted
+    NoMedium,
+    NotAnswering, // a file system that did not answer in time, or a share gone away
+    CutShort, // a read that broke off before its end
+};
+
+// The kind of the error number error (errno here; ETIMEDOUT also for a file system that did not
+// answer in time).
+[[nodiscard]] FileErrorKind fileErrorKind(int error);
+
+// The system's own words for the error number error, in the user's language where it has them.
+[[nodiscard]] QString systemErrorWords(int error);
 
 struct Volume
 {
@@ -128,7 +214,7 @@ struct Volume
     friend bool operator==(const Volume &, const Volume &) = default;
 };
 
-// The volumes a file manager shows as places (the rule is in mounttable.h), the root first.
+// The volumes a file manager shows as places (the rule is in mounttable_linux.h), the root first.
 // Reads only the kernel's mount table, never a file system, so no mount can hold it up.
 [[nodiscard]] QList<Volume> mountedVolumes();
 

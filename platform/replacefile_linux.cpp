@@ -187,7 +187,7 @@ std::optional<QByteArray> fileSystemName(const QString &path)
     // The system's calls end a name at its first NUL: "a.png", NUL, "junk" would name a.png.
     if (path.isEmpty() || path.contains(QChar(u'\0')))
         return std::nullopt;
-    return QFile::encodeName(path);
+    return encodeFileName(path);
 }
 
 FileError replaceFile(const QString &path, QByteArrayView bytes)

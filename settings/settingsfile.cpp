@@ -3,9 +3,11 @@
 
 #include "platform.h"
 
+#include <QDataStream>
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +94,9 @@ QString settingsFilePath()
     return settingsFilePath(platform::programFolder());
 }
 
-Settings readSettingsFile(const QString &filePath)
+namespace {
+
+Settings readSettingsHere(const QString &filePath)
 {
     QFile file(filePath);
     if (!platform::openRegularFile(file))
@@ -110,7 +114,30 @@ Settings readSettingsFile(const QString &filePath)
     return reader.finish();
 }
 
-Settings readSettings()
+} // namespace
+
+SettingsRead readSettingsFile(const QString &filePath)
+{
+    const platform::ChildAnswer answer = platform::answerInChild(
+        [&filePath] {
+            const Settings values = readSettingsHere(filePath);
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << values.speechLine << values.picturePath;
+            return bytes;
+        },
+        answerDeadline, filePath);
+    if (answer.error != 0)
+        return { {}, answer.error };
+    SettingsRead read;
+    QDataStream in(answer.bytes);
+    in >> read.settings.speechLine >> read.settings.picturePath;
+    if (in.status() != QDataStream::Ok)
+        return { {}, EIO };
+    return read;
+}
+
+SettingsRead readSettings()
 {
     return readSettingsFile(settingsFilePath());
 }

@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <chrono>
+
 namespace settings {
 
 struct Settings
@@ -60,10 +62,24 @@ private:
 [[nodiscard]] QString settingsFilePath(const QString &programFolder);
 [[nodiscard]] QString settingsFilePath();
 
+// How long the settings file may take to be read before it counts as not answering.
+inline constexpr std::chrono::milliseconds answerDeadline { 1000 };
+
+struct SettingsRead
+{
+    Settings settings;
+    // ETIMEDOUT when the file did not answer within answerDeadline, or the error number of
+    // another reason the read could not be made; the values are then empty. 0 otherwise.
+    int error = 0;
+};
+
 // Both values empty when the file is missing, unreadable or not a regular file (a FIFO named
-// kivo.dat must not block the reader). A read error part way keeps what was read until then.
-[[nodiscard]] Settings readSettingsFile(const QString &filePath);
-[[nodiscard]] Settings readSettings();
+// kivo.dat must not block the reader): that is no error. A read error part way keeps what was
+// read until then. The file is read in a child process (platform::answerInChild), so a file
+// system that never answers holds the caller for answerDeadline at most, and a later read of
+// the same file fails at once while the first is still held.
+[[nodiscard]] SettingsRead readSettingsFile(const QString &filePath);
+[[nodiscard]] SettingsRead readSettings();
 
 struct WriteResult
 {

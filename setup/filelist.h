@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "chooserlogic.h"
-#include "foldercontents.h"
+#include "folderreader.h"
+#include "namepatterns.h"
 
 #include <QListView>
 #include <QString>

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "folderlist.h"
 
-#include "chooserlogic.h"
+#include "errortext.h"
+#include "folderpaths.h"
 #include "platform.h"
 
 #include <QDir>
@@ -36,7 +37,8 @@ FolderList::FolderList(QStringView filePatterns, QWidget *parent)
         mReader.abandon();
         failed(int(std::errc::timed_out));
     });
-    connect(&mReader, &FolderReader::answered, &mDeadline, &QTimer::stop);
+    // A big folder on a slow disk may take longer than the deadline to read, answering all along.
+    connect(&mReader, &FolderReader::answered, &mDeadline, qOverload<>(&QTimer::start));
     connect(&mReader, &FolderReader::finished, this, &FolderList::opened);
     // A folder that cannot be opened just stays closed; the chooser shows no message here.
     connect(this, &QTreeWidget::itemActivated, this,
@@ -74,7 +76,7 @@ void FolderList::failed(int error)
     unsetCursor();
     // The handler may open another folder, with a handler of its own.
     if (const auto onFailure = std::exchange(mOnFailure, nullptr))
-        onFailure(platform::errorText(error, mOpening));
+        onFailure(errorText(error, mOpening));
 }
 
 void FolderList::showFolder(const QStringList &subfolders)

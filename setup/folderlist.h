@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "foldercontents.h"
+#include "folderreader.h"
+#include "namepatterns.h"
 
 #include <QString>
 #include <QTimer>
@@ -21,7 +22,8 @@ class FolderList : public QTreeWidget
     Q_OBJECT
 
 public:
-    // How long a folder may take to open before it counts as not ready.
+    // How long a folder's read may go without an answer (the open, or more of its entries)
+    // before it counts as not ready.
     static constexpr std::chrono::milliseconds answerDeadline { 3000 };
 
     explicit FolderList(QStringView filePatterns, QWidget *parent = nullptr);
@@ -34,9 +36,9 @@ public:
 
     // Opens the folder at path, made absolute and clean, and shows it; changed() follows once
     // it is read, also when it was open already: before setPath returns for an ordinary
-    // folder, later for one that takes long to read. When it cannot be opened, or does not
-    // open within answerDeadline, onFailure gets a text that says why and the list stays as it
-    // was. Opening another folder meanwhile abandons this one.
+    // folder, later for one that takes long to read. When it cannot be read to its end, or its
+    // read goes answerDeadline without an answer, onFailure gets a text that says why and the
+    // list stays as it was. Opening another folder meanwhile abandons this one.
     void setPath(
         const QString &path, std::function<void(const QString &reason)> onFailure = nullptr);
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "form2.h"
 
-#include "displaylayout.h"
+#include "design.h"
 #include "icon.h"
 #include "platform.h"
 #include "spokencaption.h"
@@ -18,18 +18,6 @@
 namespace setup {
 
 namespace {
-
-QRect pixels(qreal left, qreal top, qreal width, qreal height)
-{
-    return display::pixelsFromTwips(QRectF(left, top, width, height)).toRect();
-}
-
-QFont designFont(const QString &family, qreal pointSize)
-{
-    QFont font(family);
-    font.setPointSizeF(pointSize);
-    return font;
-}
 
 // label made a transparent label that draws from the top of its box and never resizes to its
 // text.
@@ -121,28 +109,28 @@ Form2::Form2(QWidget *parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Version..."));
-    setFixedSize(pixels(0, 0, 2970, 2055).size());
+    setFixedSize(display::pixelBox(0, 0, 2970, 2055).size());
 
     // Created from back to front: a later sibling is drawn above an earlier one.
     const QString title = QStringLiteral("Kivo");
-    const QFont titleFont = designFont(QStringLiteral("Times New Roman"), 27.75);
+    const QFont titleFont = display::designFont(QStringLiteral("Times New Roman"), 27.75);
     QAccessible::installFactory(&titleShadowInterface);
     QLabel *shadow = makeLabel(new TitleShadow(this), QStringLiteral("Label1"), title,
-        pixels(1080, 120, 1815, 855), Qt::AlignLeft);
+        display::pixelBox(1080, 120, 1815, 855), Qt::AlignLeft);
     shadow->setFont(titleFont);
     setTextColor(shadow, 0x00FF8080);
     QLabel *titleLabel = makeLabel(new QLabel(this), QStringLiteral("Label2"), title,
-        pixels(1095, 90, 1695, 855), Qt::AlignLeft);
+        display::pixelBox(1095, 90, 1695, 855), Qt::AlignLeft);
     titleLabel->setFont(titleFont);
     setTextColor(titleLabel, 0x00C00000);
     makeLabel(new QLabel(this), QStringLiteral("Label3"), QStringLiteral("Ver 0.07"),
-        pixels(1800, 720, 1095, 255), Qt::AlignRight)
-        ->setFont(designFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
+        display::pixelBox(1800, 720, 1095, 255), Qt::AlignRight)
+        ->setFont(display::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
     makeLabel(new QLabel(this), QStringLiteral("Label4"), QStringLiteral("2026 Kivo Project"),
-        pixels(120, 1320, 2775, 375), Qt::AlignHCenter)
-        ->setFont(designFont(QStringLiteral("Times New Roman"), 15.75));
+        display::pixelBox(120, 1320, 2775, 375), Qt::AlignHCenter)
+        ->setFont(display::designFont(QStringLiteral("Times New Roman"), 15.75));
     makeLabel(new QLabel(this), QStringLiteral("Label5"),
-        QStringLiteral("このソフトはフリーソフトです"), pixels(120, 1080, 2775, 255),
+        QStringLiteral("このソフトはフリーソフトです"), display::pixelBox(120, 1080, 2775, 255),
         Qt::AlignHCenter);
 
     auto *picture1 = new PictureBox(this);
@@ -150,7 +138,7 @@ Form2::Form2(QWidget *parent)
     picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picture1->setLineWidth(2);
     picture1->setPixmap(icon::programPixmap());
-    picture1->setGeometry(pixels(240, 120, 540, 540));
+    picture1->setGeometry(display::pixelBox(240, 120, 540, 540));
     picture1->setFocusPolicy(Qt::StrongFocus);
     picture1->setAccessibleName(QStringLiteral("Kivo のアイコン"));
 
@@ -158,7 +146,7 @@ Form2::Form2(QWidget *parent)
     auto *command1 = new QPushButton(ok, this);
     command1->setObjectName(QStringLiteral("Command1"));
     command1->setAccessibleName(spokenCaption(ok));
-    command1->setGeometry(pixels(840, 1680, 1215, 375));
+    command1->setGeometry(display::pixelBox(840, 1680, 1215, 375));
     // An auto-default button would become the dialog's default, which Enter presses from the
     // picture box too; keyPressEvent gives Enter to the focused button alone.
     command1->setAutoDefault(false);

@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "frmset.h"
 
-#include "chooserlogic.h"
-#include "displaylayout.h"
+#include "design.h"
+#include "errortext.h"
 #include "filelist.h"
 #include "folderlist.h"
+#include "folderpaths.h"
 #include "form1.h"
 #include "form2.h"
+#include "namepatterns.h"
 #include "pathlabel.h"
 #include "picturepath.h"
 #include "picturepreview.h"
 #include "platform.h"
 #include "settingsfile.h"
-#include "speechbox.h"
+#include "speechlinevalidator.h"
 #include "spokencaption.h"
 #include "titlebar.h"
 
@@ -31,11 +33,6 @@ namespace setup {
 
 namespace {
 
-QRect pixels(qreal left, qreal top, qreal width, qreal height)
-{
-    return display::pixelsFromTwips(QRectF(left, top, width, height)).toRect();
-}
-
 template <typename Widget> Widget *place(Widget *widget, const QString &name, const QRect &geometry)
 {
     widget->setObjectName(name);
@@ -47,9 +44,7 @@ QLabel *makeCaption(
     const QString &name, const QString &text, const QRect &geometry, QWidget *parent)
 {
     auto *label = place(new QLabel(text, parent), name, geometry);
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPointSizeF(14.25);
-    label->setFont(font);
+    label->setFont(display::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 14.25));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -78,15 +73,15 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     setWindowTitle(QStringLiteral("Kivo...Set"));
 
     auto *client = new QWidget(this);
-    client->setFixedSize(pixels(0, 0, 5040, 4950).size());
+    client->setFixedSize(display::pixelBox(0, 0, 5040, 4950).size());
     setCentralWidget(client);
 
     // Created from back to front: a later sibling is drawn above an earlier one. The path label
     // and the three lists sit in one box that 画像 names, so a reader says what they are for.
-    const QRect chooserArea = pixels(240, 1440, 4695, 2850);
+    const QRect chooserArea = display::pixelBox(240, 1440, 4695, 2850);
     auto *chooser = place(new QWidget(client), QStringLiteral("chooser"), chooserArea);
     const auto inChooser = [&chooserArea](qreal left, qreal top, qreal width, qreal height) {
-        return pixels(left, top, width, height).translated(-chooserArea.topLeft());
+        return display::pixelBox(left, top, width, height).translated(-chooserArea.topLeft());
     };
     mLabel1
         = place(new PathLabel(chooser), QStringLiteral("Label1"), inChooser(240, 1440, 4695, 255));
@@ -94,15 +89,16 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     navy.setColor(QPalette::Window, display::colorFromBgr(0x00800000));
     navy.setColor(QPalette::WindowText, display::colorFromBgr(0x00FFFFFF));
     mLabel1->setPalette(navy);
-    makeCaption(
-        QStringLiteral("Label2"), QStringLiteral("画像"), pixels(120, 1080, 615, 375), client)
+    makeCaption(QStringLiteral("Label2"), QStringLiteral("画像"),
+        display::pixelBox(120, 1080, 615, 375), client)
         ->setBuddy(chooser);
-    QLabel *label3 = makeCaption(
-        QStringLiteral("Label3"), QStringLiteral("台詞"), pixels(120, 120, 615, 375), client);
-    mImage1 = place(
-        new PicturePreview(client), QStringLiteral("Image1"), pixels(120, 2400, 2415, 1935));
+    QLabel *label3 = makeCaption(QStringLiteral("Label3"), QStringLiteral("台詞"),
+        display::pixelBox(120, 120, 615, 375), client);
+    mImage1 = place(new PicturePreview(client), QStringLiteral("Image1"),
+        display::pixelBox(120, 2400, 2415, 1935));
     mImage1->setAccessibleName(QStringLiteral("プレビュー"));
-    mText1 = place(new QLineEdit(client), QStringLiteral("Text1"), pixels(240, 480, 4695, 495));
+    mText1 = place(
+        new QLineEdit(client), QStringLiteral("Text1"), display::pixelBox(240, 480, 4695, 495));
     mText1->setValidator(new SpeechLineValidator(mText1));
     mText1->installEventFilter(this);
     label3->setBuddy(mText1);
@@ -119,10 +115,10 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, QWidget *par
     auto *drive1Label = new QLabel(QStringLiteral("ドライブ"), chooser);
     drive1Label->setBuddy(mDrive1);
     drive1Label->hide();
-    auto *command1 = makeButton(
-        QStringLiteral("Command1"), QStringLiteral("更　新"), pixels(960, 4440, 1335, 375), client);
+    auto *command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("更　新"),
+        display::pixelBox(960, 4440, 1335, 375), client);
     auto *command2 = makeButton(QStringLiteral("Command2"), QStringLiteral("キャンセル"),
-        pixels(2760, 4440, 1335, 375), client);
+        display::pixelBox(2760, 4440, 1335, 375), client);
 
     setTabOrder(mText1, mDir1);
     setTabOrder(mDir1, mFile1);
@@ -185,8 +181,20 @@ bool FrmSet::eventFilter(QObject *watched, QEvent *event)
 
 void FrmSet::Form_Load()
 {
-    const settings::Settings saved
-        = settings::readSettingsFile(settings::settingsFilePath(mProgramFolder));
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    const settings::SettingsRead read = settings::readSettingsFile(file);
+    const settings::Settings &saved = read.settings;
+    mReadError = read.error;
+    if (mReadError != 0) {
+        // Once the dialog shows, over it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, error = read.error] {
+                showError(errorText(error, file) + QLatin1Char('\n')
+                    + QStringLiteral("保存されている台詞と画像を読み込めませんでした。"));
+            },
+            Qt::QueuedConnection);
+    }
     mSpeechLine = saved.speechLine;
     mPicturePath = saved.picturePath;
     mText1->setText(mSpeechLine);
@@ -270,10 +278,8 @@ void FrmSet::Dir1_Change()
 void FrmSet::File1_Click()
 {
     const QString path = joinFolderAndName(mFile1->folder(), mFile1->fileName());
-    // The settings file holds the path on one line; saved, a line break would cut it.
-    if (path.contains(u'\r') || path.contains(u'\n')) {
-        showError(
-            QStringLiteral("パスに改行が含まれているため、このファイルは選べません。\n") + path);
+    if (const QString refused = pathRefusalText(path); !refused.isEmpty()) {
+        showError(refused);
         return;
     }
     mLabel1->setText(path);
@@ -282,13 +288,22 @@ void FrmSet::File1_Click()
 
 bool FrmSet::save()
 {
+    const QString file = settings::settingsFilePath(mProgramFolder);
+    // A file that did not answer when the dialog loaded is saved only once it answers again: a
+    // write to a file system that never answers would hold the dialog for good.
+    if (mReadError != 0) {
+        mReadError = settings::readSettingsFile(file).error;
+        if (mReadError != 0) {
+            showError(errorText(mReadError, file));
+            return false;
+        }
+    }
     mSpeechLine = mText1->text();
     mPicturePath = mLabel1->text();
-    const QString file = settings::settingsFilePath(mProgramFolder);
     const settings::WriteResult written
         = settings::writeSettingsFile(file, { mSpeechLine, mPicturePath });
     if (!written.ok)
-        showError(platform::errorText(written.error, file));
+        showError(errorText(written.error, file));
     return written.ok;
 }
 

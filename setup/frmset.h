@@ -63,6 +63,8 @@ private:
     void showError(const QString &reason);
 
     const QString mProgramFolder;
+    // Why the load could not read the settings file (it did not answer); 0 once it was read.
+    int mReadError = 0;
     QString mSpeechLine;
     QString mPicturePath;
     // The last folder open on each volume, where choosing that volume again returns.

@@ -14,7 +14,13 @@ namespace display {
 
 namespace {
 
-enum class Compression : quint32 { None = 0, Rle8 = 1, Rle4 = 2, BitFields = 3 };
+enum class Compression : quint32 {
+    None = 0,
+    Rle8 = 1,
+    Rle4 = 2,
+    BitFields = 3,
+    AlphaBitFields = 6, // bit fields with an alpha mask after the colour ones
+};
 
 // One channel of a 16- or 32-bit pixel, as its mask places it, scaled to 8 bits.
 struct Channel
@@ -88,8 +94,9 @@ bool BmpDecoder::readHeader()
     if (start.size() != fileHeaderSize + 4 || !start.startsWith("BM"))
         return false;
     const quint32 infoSize = u32(start, fileHeaderSize);
-    // The OS/2 header of 12 bytes, Windows' of 40, 52, 56, 108 and 124, OS/2's second of 64.
-    constexpr std::array<quint32, 7> infoSizes { 12, 40, 52, 56, 64, 108, 124 };
+    // The OS/2 header of 12 bytes, Windows' of 40, 52, 56, 108 and 124, OS/2's second of 64 or
+    // its first 16 (the rest is optional).
+    constexpr std::array<quint32, 8> infoSizes { 12, 16, 40, 52, 56, 64, 108, 124 };
     if (std::find(infoSizes.begin(), infoSizes.end(), infoSize) == infoSizes.end())
         return false;
     const QByteArray info = start.mid(fileHeaderSize) + mDevice.read(infoSize - 4);
@@ -109,30 +116,35 @@ bool BmpDecoder::readHeader()
         height = qint32(u32(info, 8));
         planes = u16(info, 12);
         mBits = u16(info, 14);
-        mCompression = Compression(u32(info, 16));
-        colours = u32(info, 32);
+        if (infoSize > 16) {
+            mCompression = Compression(u32(info, 16));
+            colours = u32(info, 32);
+        }
     }
     mTopDown = height < 0;
     height = std::abs(height);
     constexpr qint64 largestSide = std::numeric_limits<int>::max();
     if (planes != 1 || width <= 0 || height == 0 || width > largestSide || height > largestSide)
         return false;
+    const bool bitFields
+        = mCompression == Compression::BitFields || mCompression == Compression::AlphaBitFields;
     const bool known = (mCompression == Compression::None
-                           && (mBits == 1 || mBits == 4 || mBits == 8 || mBits == 16 || mBits == 24
-                               || mBits == 32))
+                           && (mBits == 1 || mBits == 2 || mBits == 4 || mBits == 8 || mBits == 16
+                               || mBits == 24 || mBits == 32))
         || (mCompression == Compression::Rle8 && mBits == 8 && !mTopDown)
         || (mCompression == Compression::Rle4 && mBits == 4 && !mTopDown)
-        || (mCompression == Compression::BitFields && (mBits == 16 || mBits == 32));
+        || (bitFields && (mBits == 16 || mBits == 32));
     if (!known)
         return false;
     mHeader.size = QSize(int(width), int(height));
 
     qint64 tableAt = mStart + fileHeaderSize + infoSize;
-    if (mCompression == Compression::BitFields) {
+    if (bitFields) {
         QByteArray masks = info.mid(40);
         if (infoSize == 40) {
-            masks = mDevice.read(12);
-            tableAt += 12;
+            const qint64 masksSize = mCompression == Compression::AlphaBitFields ? 16 : 12;
+            masks = mDevice.read(masksSize);
+            tableAt += masksSize;
         }
         if (masks.size() < 12)
             return false;
@@ -147,26 +159,31 @@ bool BmpDecoder::readHeader()
         mChannels = { Channel::of(0xff0000), Channel::of(0xff00), Channel::of(0xff), Channel {} };
     }
 
+    // Where the file header says the pixels start.
+    const qint64 offset = mStart + u32(start, 10);
     mPalette.fill(qRgb(0, 0, 0));
     if (mBits <= 8) {
-        const quint32 count = colours != 0 ? colours : 1U << mBits;
-        if (count > mPalette.size())
-            return false;
         const int entrySize = infoSize == 12 ? 3 : 4;
+        qint64 count = colours != 0 ? colours : qint64(1) << mBits;
+        // A header without a count (OS/2's first has none) may still have a shorter palette:
+        // the pixels then start where it ends.
+        if (colours == 0 && offset > tableAt)
+            count = std::min(count, (offset - tableAt) / entrySize);
+        // Entries past the 256 that 8 bits index are never shown.
+        const qint64 kept = std::min<qint64>(count, qint64(mPalette.size()));
         if (!mDevice.seek(tableAt))
             return false;
-        const QByteArray table = mDevice.read(qint64(count) * entrySize);
-        if (table.size() != qsizetype(count) * entrySize)
+        const QByteArray table = mDevice.read(kept * entrySize);
+        if (table.size() != kept * entrySize)
             return false;
-        for (quint32 i = 0; i < count; ++i) {
+        for (qint64 i = 0; i < kept; ++i) {
             const auto *entry
                 = reinterpret_cast<const uchar *>(table.constData()) + std::size_t(i) * entrySize;
-            mPalette.at(i) = qRgb(entry[2], entry[1], entry[0]);
+            mPalette.at(std::size_t(i)) = qRgb(entry[2], entry[1], entry[0]);
         }
-        tableAt += qint64(count) * entrySize;
+        tableAt += count * entrySize;
     }
-    // The pixels' offset, unless it points into the headers.
-    const qint64 offset = mStart + u32(start, 10);
+    // Unless that is inside the headers.
     mData = offset >= tableAt ? offset : tableAt;
     return true;
 }
@@ -177,6 +194,8 @@ QRgb BmpDecoder::pixel(const uchar *bytes, int index) const
     switch (mBits) {
     case 1:
         return mPalette.at((bytes[index / 8] >> (7 - index % 8)) & 1);
+    case 2:
+        return mPalette.at((bytes[index / 4] >> (6 - 2 * (index % 4))) & 3);
     case 4:
         return mPalette.at((bytes[index / 2] >> (index % 2 == 0 ? 4 : 0)) & 0x0f);
     case 8:

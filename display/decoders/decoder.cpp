@@ -17,7 +17,9 @@ std::unique_ptr<Decoder> openDecoder(QIODevice &device)
         return openPng(device);
     if (start.startsWith("GIF87a") || start.startsWith("GIF89a"))
         return openGif(device);
-    if (start.startsWith("\xff\xd8\xff"))
+    // libjpeg passes over bytes between the start marker and the next marker, as it does
+    // between any two markers.
+    if (start.startsWith("\xff\xd8"))
         return openJpeg(device);
     if (start.startsWith("BM"))
         return openBmp(device);

@@ -36,6 +36,7 @@ enum class Failure {
     None,
     Broken, // the data is no picture this decoder reads, or breaks off before a frame's first row
     OverBudget, // the decode would need more memory than its budget
+    NoThread, // the system gave no thread for the decode to run on
 };
 
 struct Decoded

@@ -19,7 +19,6 @@ template <typename FormatDecoder>
 [[nodiscard]] std::unique_ptr<Decoder> openPng(QIODevice &device);
 [[nodiscard]] std::unique_ptr<Decoder> openBmp(QIODevice &device);
 [[nodiscard]] std::unique_ptr<Decoder> openGif(QIODevice &device);
-// Null for CMYK too, which this decoder cannot turn into RGB.
 [[nodiscard]] std::unique_ptr<Decoder> openJpeg(QIODevice &device);
 
 } // namespace display

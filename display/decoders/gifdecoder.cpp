@@ -56,7 +56,9 @@ private:
     GifFileType *mGif = nullptr;
     Control mPending; // for the frame to come
     Control mControl; // of the frame read last
-    QRect mFrameArea; // of the frame read last, in the picture
+    // Of the frame drawn last, in the picture, for its disposal: the next frame's descriptor is
+    // read right after it is drawn.
+    QRect mFrameArea;
     QImage mCanvas;
     std::optional<QImage> mBeforeFrame; // for a frame to be restored after it shows
     bool mMayBeClear = false; // whether the canvas may hold a clear pixel
@@ -104,9 +106,7 @@ bool GifDecoder::findFrame()
             // endless animation must not pile them up.
             GifFreeSavedImages(mGif);
             mGif->ImageCount = 0;
-            const GifImageDesc &desc = mGif->Image;
-            mFrameArea = QRect(desc.Left, desc.Top, desc.Width, desc.Height);
-            return desc.Width > 0 && desc.Height > 0;
+            return mGif->Image.Width > 0 && mGif->Image.Height > 0;
         }
         if (type != EXTENSION_RECORD_TYPE)
             return false;
@@ -169,6 +169,7 @@ bool GifDecoder::drawFrame(const Region &region)
     const QRect &rect = region.rect;
     const int step = region.step;
     const GifImageDesc &desc = mGif->Image;
+    mFrameArea = QRect(desc.Left, desc.Top, desc.Width, desc.Height);
     const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : mGif->SColorMap;
     std::array<QRgb, 256> colours {};
     colours.fill(qRgb(0, 0, 0));

@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio> // jpeglib.h uses FILE without declaring it
+#include <cstring>
 #include <utility>
 
 #include <jpeglib.h>
@@ -21,9 +22,10 @@ namespace display {
 
 namespace {
 
-// Decodes straight into QImage::Format_RGB32. A part of the picture is cropped by libjpeg and
-// decoding stops after its last row, rows above it passed without being drawn; a whole picture
-// at a small size is scaled down by libjpeg as it decodes.
+// Decodes straight into QImage::Format_RGB32 (CMYK into the same four bytes a pixel, turned into
+// RGB row by row). A part of the picture is cropped by libjpeg and decoding stops after its last
+// row, rows above it passed without being drawn; a whole picture at a small size is scaled down
+// by libjpeg as it decodes.
 class JpegDecoder final : public Decoder
 {
 public:
@@ -32,7 +34,7 @@ public:
     JpegDecoder(const JpegDecoder &) = delete;
     JpegDecoder &operator=(const JpegDecoder &) = delete;
 
-    // False when the data is no JPEG, or one in CMYK.
+    // False when the data is no JPEG.
     [[nodiscard]] bool readHeader();
     [[nodiscard]] Decoded read(const Region &region, qint64 budget) override;
 
@@ -52,6 +54,8 @@ struct JpegDecoder::State
     std::array<JOCTET, std::size_t(64) * 1024> buffer {};
     QImage image;
     bool overBudget = false;
+    bool cmyk = false;
+    bool inverted = false; // CMYK stored as Adobe's programs store it, 255 for no ink
 
     static State &of(j_common_ptr info) { return *static_cast<State *>(info->client_data); }
     static State &of(j_decompress_ptr info) { return *static_cast<State *>(info->client_data); }
@@ -144,7 +148,26 @@ bool JpegDecoder::readHeader()
         if (mHeader.transformation != QImageIOHandler::TransformationNone)
             break;
     }
-    return s.info.jpeg_color_space != JCS_CMYK && s.info.jpeg_color_space != JCS_YCCK;
+    // libjpeg turns YCCK into CMYK. With Adobe's marker, CMYK is stored inverted (255 for no
+    // ink), as Adobe's programs write it and every reader takes it.
+    s.cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
+    s.inverted = s.info.saw_Adobe_marker != 0;
+    return true;
+}
+
+// The first count pixels of row, CMYK as libjpeg gives it, in RGB32 in their place.
+void cmykToRgb(uchar *row, JDIMENSION count, bool inverted)
+{
+    for (JDIMENSION i = 0; i < count; ++i) {
+        uchar *pixel = row + std::size_t(i) * 4;
+        // What each ink lets through, 255 for all.
+        const auto light = [pixel, inverted](int at) {
+            return inverted ? int(pixel[at]) : 255 - pixel[at];
+        };
+        const int k = light(3);
+        const QRgb rgb = qRgb(light(0) * k / 255, light(1) * k / 255, light(2) * k / 255);
+        std::memcpy(pixel, &rgb, sizeof(rgb));
+    }
 }
 
 Decoded JpegDecoder::read(const Region &region, qint64 budget)
@@ -153,8 +176,11 @@ Decoded JpegDecoder::read(const Region &region, qint64 budget)
     if (setjmp(s.failed))
         return { {}, s.overBudget ? Failure::OverBudget : Failure::Broken };
     // QImage::Format_RGB32 is 0xffRRGGBB in the machine's byte order.
-    s.info.out_color_space
-        = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    if (s.cmyk)
+        s.info.out_color_space = JCS_CMYK;
+    else
+        s.info.out_color_space
+            = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     // Scaling by a power of two averages the pixels it drops, as a smooth scale would.
     constexpr int largestScale = 8;
     s.info.scale_denom = 1;
@@ -192,6 +218,8 @@ Decoded JpegDecoder::read(const Region &region, qint64 budget)
     while (int(s.info.output_scanline) <= part.bottom()) {
         JSAMPROW row = s.image.scanLine(int(s.info.output_scanline) - part.top());
         jpeg_read_scanlines(&s.info, &row, 1);
+        if (s.cmyk)
+            cmykToRgb(row, cropWidth, s.inverted);
     }
     jpeg_abort_decompress(&s.info);
     QImage image = std::exchange(s.image, QImage());

@@ -49,8 +49,10 @@ constexpr qint64 bufferBytes = qint64(64) * 1024;
 
 // The picture's compressed data, the IDAT chunks one after the other, inflated as it is asked
 // for by ISA-L's inflate, which takes a third of zlib's time: inflating is most of a PNG's
-// decode, and an interlaced picture's first six passes have to be inflated whole. Each chunk's
-// CRC is checked once its data has been read, as libpng does.
+// decode, and an interlaced picture's first six passes have to be inflated whole. A chunk's CRC
+// is checked as the data goes on into the next chunk; the decode stops after the last row shown,
+// so the CRC of the chunk holding it and the zlib stream's checksum are never read: what decoded
+// shows, as in web browsers.
 class ImageData
 {
 public:
@@ -509,11 +511,10 @@ Decoded PngDecoder::read(const Region &region, qint64 budget)
     made.image.fill(mAlpha ? Qt::transparent : Qt::black);
     mImage = std::move(made.image);
     mRowsKept = 0;
-    // Out of threads, the system has no more to give than when out of memory.
     const bool started = readRows(region, passes);
     QImage image = std::exchange(mImage, QImage());
     if (!started)
-        return { {}, Failure::OverBudget };
+        return { {}, Failure::NoThread };
     if (mRowsKept == 0)
         return { {}, Failure::Broken };
     if (mAlpha)

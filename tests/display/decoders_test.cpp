@@ -4,6 +4,7 @@
 #include "testpictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QRandomGenerator>
@@ -11,13 +12,19 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <png.h>
+#include <unistd.h>
 
 using display::Failure;
 using display::FrameReader;
@@ -276,7 +283,10 @@ void appendU32(QByteArray &bytes, quint32 value)
 }
 
 enum class Rows { BottomUp, TopDown };
-enum class Compression : quint32 { None = 0, Rle8 = 1, Rle4 = 2 };
+enum class Compression : quint32 { None = 0, Rle8 = 1, Rle4 = 2, AlphaBitFields = 6 };
+// Windows' header of 40 bytes, OS/2's first (12 bytes, 16-bit sides, 3-byte palette entries,
+// no colour count) or the 16 bytes that OS/2's second may be cut to.
+enum class Header { Windows, Os2, Os2Short };
 
 // One row of palette indexes in RLE: the first ones as literals, the rest as runs (of one index
 // in RLE8, of two taking turns in RLE4).
@@ -319,17 +329,64 @@ QByteArray rleRow(const uchar *indexes, int width, bool four)
     return row;
 }
 
-// A BMP of image (Format_Indexed8 for 1 to 8 bits, else 24 or 32 bits) with a 40-byte header.
-QByteArray bmp(
-    const QImage &image, int bits, Rows order, Compression compression = Compression::None)
+// A BMP file of size whose pixels are data, its palette given, in the layout of header.
+QByteArray bmpFile(QSize size, int bits, Rows order, Compression compression, Header header,
+    const QList<QRgb> &palette, const QByteArray &data)
+{
+    const int height = order == Rows::TopDown ? -size.height() : size.height();
+    const int infoSize = header == Header::Os2 ? 12 : header == Header::Os2Short ? 16 : 40;
+    const int masksSize = compression == Compression::AlphaBitFields ? 16 : 0;
+    const int entrySize = header == Header::Os2 ? 3 : 4;
+    const auto offset = quint32(14 + infoSize + masksSize + palette.size() * entrySize);
+    QByteArray file("BM");
+    appendU32(file, offset + quint32(data.size()));
+    appendU32(file, 0);
+    appendU32(file, offset);
+    appendU32(file, quint32(infoSize));
+    if (header == Header::Os2) {
+        appendU16(file, quint16(size.width()));
+        appendU16(file, quint16(height));
+    } else {
+        appendU32(file, quint32(size.width()));
+        appendU32(file, quint32(height));
+    }
+    appendU16(file, 1);
+    appendU16(file, quint16(bits));
+    if (header == Header::Windows) {
+        appendU32(file, quint32(compression));
+        appendU32(file, quint32(data.size()));
+        appendU32(file, 2835);
+        appendU32(file, 2835);
+        appendU32(file, quint32(palette.size()));
+        appendU32(file, 0);
+    }
+    if (compression == Compression::AlphaBitFields) {
+        for (const quint32 mask : { 0x00ff0000U, 0x0000ff00U, 0x000000ffU, 0xff000000U })
+            appendU32(file, mask);
+    }
+    for (QRgb colour : palette) {
+        file.append(char(qBlue(colour)));
+        file.append(char(qGreen(colour)));
+        file.append(char(qRed(colour)));
+        if (entrySize == 4)
+            file.append('\0');
+    }
+    return file + data;
+}
+
+// A BMP of image (Format_Indexed8 for 1 to 8 bits, else 24 or 32 bits; alpha only with alpha
+// bit fields).
+QByteArray bmp(const QImage &image, int bits, Rows order,
+    Compression compression = Compression::None, Header header = Header::Windows)
 {
     const int width = image.width();
     const int height = image.height();
+    const bool rle = compression == Compression::Rle8 || compression == Compression::Rle4;
     QByteArray data;
     for (int r = 0; r < height; ++r) {
         const int y = order == Rows::TopDown ? r : height - 1 - r;
         const uchar *line = image.constScanLine(y);
-        if (compression != Compression::None) {
+        if (rle) {
             data.append(rleRow(line, width, compression == Compression::Rle4));
             continue;
         }
@@ -340,8 +397,10 @@ QByteArray bmp(
                 row.append(char(qBlue(pixel)));
                 row.append(char(qGreen(pixel)));
                 row.append(char(qRed(pixel)));
+                // No alpha without alpha bit fields.
                 if (bits == 32)
-                    row.append('\x7f'); // no alpha without bit fields
+                    row.append(
+                        compression == Compression::AlphaBitFields ? char(qAlpha(pixel)) : '\x7f');
             } else if (x * bits % 8 == 0) {
                 row.append(char(line[x] << (8 - bits)));
             } else {
@@ -352,28 +411,10 @@ QByteArray bmp(
             row.append('\0');
         data.append(row);
     }
-    if (compression != Compression::None)
+    if (rle)
         data.append("\0\1", 2);
-    const QList<QRgb> palette = bits <= 8 ? image.colorTable() : QList<QRgb>();
-    const auto offset = quint32(14 + 40 + palette.size() * 4);
-    QByteArray file("BM");
-    appendU32(file, offset + quint32(data.size()));
-    appendU32(file, 0);
-    appendU32(file, offset);
-    appendU32(file, 40);
-    appendU32(file, quint32(width));
-    appendU32(file, quint32(order == Rows::TopDown ? -height : height));
-    appendU16(file, 1);
-    appendU16(file, quint16(bits));
-    appendU32(file, quint32(compression));
-    appendU32(file, quint32(data.size()));
-    appendU32(file, 2835);
-    appendU32(file, 2835);
-    appendU32(file, quint32(palette.size()));
-    appendU32(file, 0);
-    for (QRgb colour : palette)
-        appendU32(file, colour & 0xffffff);
-    return file + data;
+    return bmpFile(image.size(), bits, order, compression, header,
+        bits <= 8 ? image.colorTable() : QList<QRgb>(), data);
 }
 
 // A device that counts the bytes read from it and the seeks asked of it.
@@ -404,6 +445,113 @@ std::unique_ptr<CountingBuffer> deviceOf(const QByteArray &bytes)
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
     return buffer;
+}
+
+// The whole picture as the decoder here gives it, one pixel to one; refused where none reads it.
+display::Decoded decodedWhole(const QByteArray &bytes)
+{
+    auto device = deviceOf(bytes);
+    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    if (!decoder)
+        return { {}, Failure::Broken };
+    return decoder->read(
+        { QRect(QPoint(0, 0), decoder->header().size), 1 }, display::pictureBudget);
+}
+
+// Qt's messages while printedWhile() runs, which the test's own handler would put in the log.
+QByteArray qtMessages;
+
+// What this process wrote on its standard error, by any means, and what it sent through Qt's
+// messages, while work ran.
+QByteArray printedWhile(const std::function<void()> &work)
+{
+    std::fflush(stderr);
+    std::FILE *captured = std::tmpfile();
+    const int saved = dup(STDERR_FILENO);
+    if (!captured || saved < 0 || dup2(fileno(captured), STDERR_FILENO) < 0)
+        qFatal("cannot capture the standard error");
+    qtMessages.clear();
+    const QtMessageHandler testLog = qInstallMessageHandler(
+        [](QtMsgType /*type*/, const QMessageLogContext & /*context*/, const QString &message) {
+            qtMessages += message.toUtf8() + '\n';
+        });
+    work();
+    qInstallMessageHandler(testLog);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    QFile file;
+    if (!file.open(captured, QIODevice::ReadOnly))
+        qFatal("cannot read what was captured");
+    file.seek(0);
+    QByteArray printed = file.readAll() + qtMessages;
+    file.close();
+    std::fclose(captured);
+    return printed;
+}
+
+// A suite's file, read whole.
+QByteArray suiteFile(const QString &path)
+{
+    QFile file(QStringLiteral(SUITES "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no suite file %s", qPrintable(path));
+    return file.readAll();
+}
+
+// A suite's picture file, as the greeting would show it (premultiplied where it has alpha).
+QImage suitePicture(const QString &path)
+{
+    const QImage image(QStringLiteral(SUITES "/") + path);
+    if (image.isNull())
+        qFatal("no suite picture %s", qPrintable(path));
+    return image.convertToFormat(
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+// The paths of a suite's files in folder whose names match pattern.
+QStringList suiteFiles(const QString &folder, const QString &pattern)
+{
+    const QStringList names
+        = QDir(QStringLiteral(SUITES "/") + folder).entryList({ pattern }, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(folder + u'/' + name);
+    return paths;
+}
+
+// The first palette entry of a BMP with a 40-byte header.
+QColor firstBmpColour(const QByteArray &bmp)
+{
+    const auto *entry = reinterpret_cast<const uchar *>(bmp.constData()) + 14 + 40;
+    return { entry[2], entry[1], entry[0] };
+}
+
+// Where image and expected differ by more than tolerance in a channel, unless image shows
+// skipped there; "" where they agree.
+QString difference(const QImage &image, const QImage &expected, int tolerance, QColor skipped)
+{
+    if (image.size() != expected.size() || image.format() != expected.format())
+        return QStringLiteral("%1x%2 in format %3")
+            .arg(image.width())
+            .arg(image.height())
+            .arg(int(image.format()));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb shown = image.pixel(x, y);
+            const QRgb wanted = expected.pixel(x, y);
+            const int most
+                = std::max({ qAbs(qRed(shown) - qRed(wanted)), qAbs(qGreen(shown) - qGreen(wanted)),
+                    qAbs(qBlue(shown) - qBlue(wanted)), qAbs(qAlpha(shown) - qAlpha(wanted)) });
+            if (most > tolerance && !(skipped.isValid() && shown == skipped.rgba()))
+                return QStringLiteral("at %1, %2: %3 for %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(shown, 8, 16)
+                    .arg(wanted, 8, 16);
+        }
+    }
+    return {};
 }
 
 // Resets this process's peak resident memory to what it holds now, so that a peak reached by an
@@ -577,6 +725,17 @@ private slots:
     void shouldRefuseToStretchARowOfTwoBillionPixels();
     void shouldPassOverALongChunkItDoesNotShow_data();
     void shouldPassOverALongChunkItDoesNotShow();
+    void shouldDisposeOfAGifFrameInItsOwnArea_data();
+    void shouldDisposeOfAGifFrameInItsOwnArea();
+    void shouldShowTheBmpVariantsOthersWrite_data();
+    void shouldShowTheBmpVariantsOthersWrite();
+    void shouldTurnInksIntoColours_data();
+    void shouldTurnInksIntoColours();
+    void shouldReadAJpegWithBytesBeforeItsFirstMarker();
+    void shouldShowEveryValidSuitePictureAsItsReference_data();
+    void shouldShowEveryValidSuitePictureAsItsReference();
+    void shouldShowOrRefuseEveryOtherSuitePicture_data();
+    void shouldShowOrRefuseEveryOtherSuitePicture();
 };
 
 void DecodersTest::shouldDecodeThePartShownAsQtDoes_data()
@@ -956,6 +1115,317 @@ void DecodersTest::shouldPassOverALongChunkItDoesNotShow()
     QCOMPARE(reader.failure(), Failure::None);
     QCOMPARE(image.pixelColor(63, 63), QColor(Qt::red));
     QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldDisposeOfAGifFrameInItsOwnArea_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QColor>("leftAbove"); // where the first frame lay
+
+    QTest::newRow("cleared") << true << QColor(Qt::transparent);
+    QTest::newRow("left in place") << false << QColor(Qt::red);
+}
+
+void DecodersTest::shouldDisposeOfAGifFrameInItsOwnArea()
+{
+    QFETCH(bool, cleared);
+    QFETCH(QColor, leftAbove);
+
+    // A red top-left quarter, then a blue bottom-right one: clearing the second's area instead
+    // of the first's would leave both.
+    const QSize size(40, 30);
+    const QByteArray gif = testpictures::animatedGif(size,
+        { { Qt::red, 10, QRect(0, 0, 20, 15), cleared }, { Qt::blue, 10, QRect(20, 15, 20, 15) } },
+        std::nullopt);
+    FrameReader reader(deviceOf(gif), Fit::TopLeftPart, size);
+    QCOMPARE(reader.read().pixelColor(5, 5), QColor(Qt::red));
+    const QImage second = reader.read();
+    QCOMPARE(second.pixelColor(5, 5), leftAbove);
+    QCOMPARE(second.pixelColor(30, 25), QColor(Qt::blue));
+    QCOMPARE(second.pixelColor(30, 5), QColor(Qt::transparent));
+}
+
+void DecodersTest::shouldShowTheBmpVariantsOthersWrite_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QImage>("expected");
+
+    const QSize size(37, 11);
+    const QImage four = indexedPhoto(size, 4);
+    QTest::newRow("2 bits") << bmp(four, 2, Rows::BottomUp) << four;
+    // No colour count in the header: the palette ends where the pixels start.
+    const QImage five = indexedPhoto(size, 5);
+    QTest::newRow("OS/2, a palette of 5 at 8 bits")
+        << bmp(five, 8, Rows::BottomUp, Compression::None, Header::Os2) << five;
+    const QImage sixteen = indexedPhoto(size, 16);
+    QTest::newRow("OS/2's second header cut to 16 bytes")
+        << bmp(sixteen, 4, Rows::BottomUp, Compression::None, Header::Os2Short) << sixteen;
+    const QImage sticker = translucentPhoto(size);
+    QTest::newRow("alpha bit fields")
+        << bmp(sticker, 32, Rows::TopDown, Compression::AlphaBitFields) << sticker;
+
+    // RLE8 from the bottom row up: red across it; blue, then a delta 2 right and 1 up, green to
+    // the end of that row; a row ended, blue twice. What the stream passes over shows the
+    // palette's first colour.
+    const QByteArray stream("\x06\x01\0\0"
+                            "\x01\x02\0\x02\x02\x01\x03\x03\0\0"
+                            "\x02\x02\0\x01",
+        18);
+    const QList<QRgb> palette { qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0) };
+    QImage moved(6, 4, QImage::Format_Indexed8);
+    moved.setColorTable(palette);
+    const std::array<const char *, 4> rows { "\2\2\0\0\0\0", "\0\0\0\3\3\3", "\2\0\0\0\0\0",
+        "\1\1\1\1\1\1" };
+    for (int y = 0; y < 4; ++y)
+        std::memcpy(moved.scanLine(y), rows.at(std::size_t(y)), 6);
+    QTest::newRow("RLE8 with a delta") << bmpFile(
+        moved.size(), 8, Rows::BottomUp, Compression::Rle8, Header::Windows, palette, stream)
+                                       << moved;
+}
+
+void DecodersTest::shouldShowTheBmpVariantsOthersWrite()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QImage, expected);
+
+    const display::Decoded decoded = decodedWhole(bytes);
+    QCOMPARE(decoded.failure, Failure::None);
+    const QImage wanted = expected.convertToFormat(
+        expected.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QString differs = difference(decoded.image, wanted, 0, QColor());
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+}
+
+void DecodersTest::shouldTurnInksIntoColours_data()
+{
+    QTest::addColumn<testpictures::Inks>("kind");
+
+    QTest::newRow("CMYK, Adobe's") << testpictures::Inks::AdobeCmyk;
+    QTest::newRow("CMYK, plain") << testpictures::Inks::PlainCmyk;
+    QTest::newRow("YCCK") << testpictures::Inks::Ycck;
+}
+
+void DecodersTest::shouldTurnInksIntoColours()
+{
+    QFETCH(testpictures::Inks, kind);
+
+    // Four patches of 16 x 16, whole blocks: no ink, cyan, magenta and yellow, half the black.
+    struct Patch
+    {
+        QRect area;
+        std::array<uchar, 4> inks;
+        QColor colour;
+    };
+    const std::array<Patch, 4> patches { {
+        { QRect(0, 0, 16, 16), { 0, 0, 0, 0 }, QColor(255, 255, 255) },
+        { QRect(16, 0, 16, 16), { 255, 0, 0, 0 }, QColor(0, 255, 255) },
+        { QRect(0, 16, 16, 16), { 0, 255, 255, 0 }, QColor(255, 0, 0) },
+        { QRect(16, 16, 16, 16), { 0, 0, 0, 128 }, QColor(127, 127, 127) },
+    } };
+    QImage inks(32, 32, QImage::Format_RGBA8888);
+    for (const Patch &patch : patches) {
+        for (int y = patch.area.top(); y <= patch.area.bottom(); ++y) {
+            for (int x = patch.area.left(); x <= patch.area.right(); ++x)
+                std::memcpy(inks.scanLine(y) + std::ptrdiff_t(x) * 4, patch.inks.data(), 4);
+        }
+    }
+    const display::Decoded decoded = decodedWhole(testpictures::inkJpeg(inks, kind));
+    QCOMPARE(decoded.failure, Failure::None);
+    QCOMPARE(decoded.image.format(), QImage::Format_RGB32);
+    for (const Patch &patch : patches) {
+        const QColor seen = decoded.image.pixelColor(patch.area.center());
+        QVERIFY2(qAbs(seen.red() - patch.colour.red()) <= 3
+                && qAbs(seen.green() - patch.colour.green()) <= 3
+                && qAbs(seen.blue() - patch.colour.blue()) <= 3,
+            qPrintable(seen.name() + QStringLiteral(" for ") + patch.colour.name()));
+    }
+}
+
+void DecodersTest::shouldReadAJpegWithBytesBeforeItsFirstMarker()
+{
+    // libjpeg passes over what stands between two markers, the start marker included: so must
+    // the sniffing, or the file goes to no decoder that keeps to the budget.
+    const QByteArray jpeg = written(testpictures::photo(QSize(40, 30)), "jpeg");
+    QByteArray stray = jpeg;
+    stray.insert(2, QByteArray("\0\x17", 2));
+    const display::Decoded decoded = decodedWhole(stray);
+    QCOMPARE(decoded.failure, Failure::None);
+    QVERIFY(decoded.image == decodedWhole(jpeg).image);
+
+    QByteArray bomb = claimingJpeg(20000, 20000);
+    bomb.insert(2, '\0');
+    resetPeak();
+    const long before = peakMb();
+    auto device = deviceOf(bomb);
+    const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+    QVERIFY(decoder);
+    QCOMPARE(decoder->read({ QRect(0, 0, 1920, 1080), 1 }, display::pictureBudget).failure,
+        Failure::OverBudget);
+    QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+}
+
+void DecodersTest::shouldShowEveryValidSuitePictureAsItsReference_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QImage>("expected");
+    QTest::addColumn<int>("tolerance"); // in each channel
+    QTest::addColumn<QColor>("skipped"); // what shows where an RLE stream passes over pixels
+
+    // Every valid PNG against libpng's own decode; its corrupt files start with x.
+    for (const QString &path : suiteFiles(QStringLiteral("pngsuite"), QStringLiteral("*.png"))) {
+        if (!path.section(u'/', -1).startsWith(u'x'))
+            QTest::newRow(qPrintable(path))
+                << path << decodedByLibpng(suiteFile(path)) << 0 << QColor();
+    }
+
+    // Every good BMP against the suite's picture of it, exactly but where the suite rounds to 8
+    // bits the other way (some palette entries of its 8-bit pictures, 11-bit channels); the
+    // questionable ones that most viewers show alike: the OS/2 variants, the pixels away from
+    // the palette, palettes longer than 8 bits index, 11-bit channels.
+    const QList<std::pair<const char *, const char *>> bmps {
+        { "g/pal1", "pal1" },
+        { "g/pal1bg", "pal1bg" },
+        { "g/pal1wb", "pal1" },
+        { "g/pal4", "pal4" },
+        { "g/pal4rle", "pal4" },
+        { "g/pal8-0", "pal8" },
+        { "g/pal8", "pal8" },
+        { "g/pal8nonsquare", "pal8nonsquare-e" },
+        { "g/pal8os2", "pal8" },
+        { "g/pal8rle", "pal8" },
+        { "g/pal8topdown", "pal8" },
+        { "g/pal8v4", "pal8" },
+        { "g/pal8v5", "pal8" },
+        { "g/pal8w124", "pal8w124" },
+        { "g/pal8w125", "pal8w125" },
+        { "g/pal8w126", "pal8w126" },
+        { "g/rgb16-565", "rgb16-565" },
+        { "g/rgb16-565pal", "rgb16-565" },
+        { "g/rgb16", "rgb16" },
+        { "g/rgb24", "rgb24" },
+        { "g/rgb24pal", "rgb24" },
+        { "g/rgb32", "rgb24" },
+        { "g/rgb32bf", "rgb24" },
+        { "q/pal8offs", "pal8" },
+        { "q/pal8os2sp", "pal8" },
+        { "q/pal8os2v2", "pal8" },
+        { "q/pal8os2v2-16", "pal8" },
+        { "q/pal8oversizepal", "pal8" },
+        { "q/rgb24largepal", "rgb24" },
+        { "q/rgb24lprof", "rgb24" },
+        { "q/rgb24prof", "rgb24" },
+        { "q/rgb32-111110", "rgb24" },
+        { "q/rgb32bf-xbgr", "rgb24" },
+        { "q/rgb32fakealpha", "rgb24" },
+        { "q/rgb32h52", "rgb24" },
+    };
+    for (const auto &[file, picture] : bmps) {
+        const QString path = QStringLiteral("bmpsuite/%1.bmp").arg(QLatin1StringView(file));
+        const bool rounded = std::string_view(picture).starts_with("pal8")
+            || std::string_view(file) == "q/rgb32-111110";
+        QTest::newRow(qPrintable(path))
+            << path
+            << suitePicture(QStringLiteral("bmpsuite/html/%1.png").arg(QLatin1StringView(picture)))
+            << (rounded ? 1 : 0) << QColor();
+    }
+    // RLE streams that pass over pixels: those show the palette's first colour, as in Windows.
+    for (const auto &[file, picture] :
+        { std::pair("pal4rletrns", "pal4"), std::pair("pal8rletrns", "pal8") }) {
+        const QString path = QStringLiteral("bmpsuite/q/%1.bmp").arg(QLatin1StringView(file));
+        QTest::newRow(qPrintable(path))
+            << path
+            << suitePicture(QStringLiteral("bmpsuite/html/%1.png").arg(QLatin1StringView(picture)))
+            << 1 << firstBmpColour(suiteFile(path));
+    }
+    // A palette of one colour, which every pixel is.
+    const QString onlyColour = QStringLiteral("bmpsuite/q/pal1p1.bmp");
+    QImage solid(127, 64, QImage::Format_RGB32);
+    solid.fill(firstBmpColour(suiteFile(onlyColour)));
+    QTest::newRow(qPrintable(onlyColour)) << onlyColour << solid << 0 << QColor();
+    // The same picture with alpha in other headers, and in 4 bits a channel.
+    const QImage alpha = decodedWhole(suiteFile(QStringLiteral("bmpsuite/q/rgba32.bmp"))).image;
+    for (const auto &[file, tolerance] :
+        { std::pair("rgba32abf", 0), std::pair("rgba32h56", 0), std::pair("rgba16-4444", 9) }) {
+        const QString path = QStringLiteral("bmpsuite/q/%1.bmp").arg(QLatin1StringView(file));
+        QTest::newRow(qPrintable(path)) << path << alpha << tolerance << QColor();
+    }
+}
+
+void DecodersTest::shouldShowEveryValidSuitePictureAsItsReference()
+{
+    QFETCH(QString, path);
+    QFETCH(QImage, expected);
+    QFETCH(int, tolerance);
+    QFETCH(QColor, skipped);
+
+    const QByteArray bytes = suiteFile(path);
+    display::Decoded decoded;
+    const QByteArray printed = printedWhile([&] { decoded = decodedWhole(bytes); });
+    QVERIFY2(printed.isEmpty(), printed.constData());
+    QCOMPARE(decoded.failure, Failure::None);
+    const QString differs = difference(decoded.image, expected, tolerance, skipped);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
+}
+
+void DecodersTest::shouldShowOrRefuseEveryOtherSuitePicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("refused"); // or shown (as far as it goes)
+
+    // PngSuite's corrupt files: all refused but the one whose only data chunk has a wrong CRC,
+    // which shows as decoded, as browsers show it: the decode stops before that CRC.
+    for (const QString &path : suiteFiles(QStringLiteral("pngsuite"), QStringLiteral("x*.png")))
+        QTest::newRow(qPrintable(path)) << path << !path.endsWith(u"xcsn0g01.png");
+    // bmpsuite's bad files: refused where the header makes no sense or asks for more memory
+    // than the budget; shown where the pixels break off, overrun the picture or index past the
+    // palette (those show black).
+    const QStringList refused { QStringLiteral("badbitcount"), QStringLiteral("badheadersize"),
+        QStringLiteral("badpalettesize"), QStringLiteral("badplanes"), QStringLiteral("badwidth"),
+        QStringLiteral("reallybig"), QStringLiteral("rletopdown") };
+    for (const QString &path : suiteFiles(QStringLiteral("bmpsuite/b"), QStringLiteral("*.bmp")))
+        QTest::newRow(qPrintable(path))
+            << path << refused.contains(path.section(u'/', -1).section(u'.', 0, 0));
+    // Its questionable files without a picture to compare with: 2 bits a pixel (exact in its own
+    // fixture above) and 2-3-1 bit fields show; JPEG and PNG inside a BMP are refused.
+    for (const auto &[file, isRefused] : { std::pair("pal2", false), std::pair("rgb16-231", false),
+             std::pair("rgb24jpeg", true), std::pair("rgb24png", true) }) {
+        const QString path = QStringLiteral("bmpsuite/q/%1.bmp").arg(QLatin1StringView(file));
+        QTest::newRow(qPrintable(path)) << path << isRefused;
+    }
+}
+
+void DecodersTest::shouldShowOrRefuseEveryOtherSuitePicture()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, refused);
+
+    const QByteArray bytes = suiteFile(path);
+    resetPeak();
+    const long before = peakMb();
+    // As the greeting shows it (its top-left corner) and as the preview does (all of it, small).
+    QList<display::Decoded> shown;
+    const QByteArray printed = printedWhile([&] {
+        for (const bool whole : { false, true }) {
+            auto device = deviceOf(bytes);
+            const std::unique_ptr<display::Decoder> decoder = display::openDecoder(*device);
+            if (!decoder) {
+                shown.append({ {}, Failure::Broken });
+                continue;
+            }
+            const QSize size = decoder->header().size;
+            const display::Region region = whole
+                ? display::Region { QRect(QPoint(0, 0), size),
+                      std::max(1, std::min(size.width() / 800, size.height() / 600)) }
+                : display::Region { QRect(QPoint(0, 0), size.boundedTo(QSize(1920, 1080))), 1 };
+            shown.append(decoder->read(region, display::pictureBudget));
+        }
+    });
+    QVERIFY2(printed.isEmpty(), printed.constData());
+    QVERIFY2(peakMb() - before < 50, qPrintable(QString::number(peakMb() - before)));
+    for (const display::Decoded &decoded : shown) {
+        QCOMPARE(decoded.image.isNull(), decoded.failure != Failure::None);
+        QCOMPARE(decoded.image.isNull(), refused);
+    }
 }
 
 QTEST_GUILESS_MAIN(DecodersTest)

@@ -17,7 +17,6 @@ private slots:
     void shouldHalveTheBannerDifferenceTowardZero_data();
     void shouldHalveTheBannerDifferenceTowardZero();
     void shouldLeaveTheBannerOutWithoutIt();
-    void shouldKeepFractionsOfPixels();
     void shouldWriteTheDateInItsFixedForm_data();
     void shouldWriteTheDateInItsFixedForm();
 };
@@ -85,13 +84,6 @@ void DisplayLayoutTest::shouldLeaveTheBannerOutWithoutIt()
     QVERIFY(!without.banner);
     QCOMPARE(without.unsei, with.unsei);
     QCOMPARE(without.lblDate, with.lblDate);
-}
-
-void DisplayLayoutTest::shouldKeepFractionsOfPixels()
-{
-    // The white copy stands 20 twips right and 35 lower: 1 1/3 and 2 1/3 pixels.
-    QCOMPARE(display::pixelsFromTwips(QRectF(200, 15, 20, 35)),
-        QRectF(200.0 / 15, 1, 20.0 / 15, 35.0 / 15));
 }
 
 void DisplayLayoutTest::shouldWriteTheDateInItsFixedForm_data()

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "decodegate.h"
+#include "design.h"
 #include "displaylabel.h"
 #include "displaylayout.h"
 #include "form1.h"
@@ -526,9 +527,10 @@ void Form1Test::shouldEndOnTimeWhateverTheGifHolds_data()
     QTest::newRow("2000 frames of no delay") << testpictures::animatedGif(QSize(64, 48), thousands);
     const QByteArray three = testpictures::animatedGif(QSize(40, 30),
         { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 }, GifFrame { Qt::blue, 5 } });
-    QTest::newRow("cut short inside its third frame") << three.left(three.size() - 600);
+    const auto [third, length] = testpictures::gifFrameData(three, 2);
+    QTest::newRow("cut short inside its third frame") << three.left(third + length / 2);
     QByteArray garbage = three;
-    garbage.replace(garbage.size() - 900, 300, QByteArray(300, '\xff'));
+    garbage.replace(third + 2, length / 2, QByteArray(length / 2, '\xff'));
     QTest::newRow("garbage inside its third frame") << garbage;
     // Some 150 ms to decode each frame, each due 20 ms after the one before.
     QTest::newRow("frames slower to decode than to show")

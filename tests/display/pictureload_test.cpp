@@ -9,11 +9,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <cstdio> // jpeglib.h uses FILE without declaring it
-#include <cstdlib>
-#include <vector>
-
-#include <jpeglib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,36 +25,6 @@ QByteArray jpeg(const QImage &image, Scan scan = Scan::Sequential)
     writer.setQuality(90);
     writer.setProgressiveScanWrite(scan == Scan::Progressive);
     writer.write(image);
-    return bytes;
-}
-
-// Qt cannot write CMYK, so libjpeg does.
-QByteArray cmykJpeg(QSize size)
-{
-    jpeg_compress_struct info {};
-    jpeg_error_mgr error {};
-    info.err = jpeg_std_error(&error);
-    jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(info));
-    unsigned char *data = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&info, &data, &length);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(size.width()) * 4);
-    for (int y = 0; y < size.height(); ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = JSAMPLE((i * 7 + std::size_t(y) * 3) & 0xff);
-        JSAMPROW rows[] = { row.data() };
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(length));
-    jpeg_destroy_compress(&info);
-    std::free(data);
     return bytes;
 }
 
@@ -103,7 +68,14 @@ void PictureLoadTest::shouldDecodeThePartShownAsQtDoes_data()
         << jpeg(picture.convertToFormat(QImage::Format_Grayscale8)) << QSize(61, 40);
     QTest::newRow("JPEG cut short: as far as it goes")
         << plain.left(plain.size() / 2) << QSize(500, 500);
-    QTest::newRow("CMYK JPEG, which Qt reads") << cmykJpeg(QSize(40, 24)) << QSize(30, 20);
+    QImage inks(QSize(40, 24), QImage::Format_RGBA8888);
+    for (int y = 0; y < inks.height(); ++y) {
+        uchar *line = inks.scanLine(y);
+        for (int i = 0; i < inks.width() * 4; ++i)
+            line[i] = uchar((i * 7 + y * 3) & 0xff);
+    }
+    QTest::newRow("CMYK JPEG") << testpictures::inkJpeg(inks, testpictures::Inks::AdobeCmyk)
+                               << QSize(30, 20);
     // A phone's upright photo shows the stored picture's bottom-left corner first, rows passed
     // over above it; orientation 8 its top-right, columns cropped away to its left; 3 both.
     QTest::newRow("JPEG tagged 6, a quarter clockwise")

@@ -11,7 +11,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio> // jpeglib.h uses FILE without declaring it
+#include <cstdlib>
+#include <map>
 #include <utility>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace testpictures {
 
@@ -24,26 +30,74 @@ void appendU16(QByteArray &bytes, int value)
     bytes.append(char((value >> 8) & 0xff));
 }
 
-// Codes of 8 bits: a minimum code size of 7 gives 128 colours, Clear 128, End 129. Each code
-// after the first adds a table entry; a Clear before entry 256 keeps the codes at 8 bits.
+// A minimum code size of 7: 128 colours, Clear 128, End 129, codes of 8 to 12 bits.
 constexpr int colourCount = 128;
-constexpr char clearCode = char(128);
-constexpr char endCode = char(129);
-constexpr int literalsPerClear = 125;
+constexpr int clearCode = 128;
+constexpr int endCode = 129;
+constexpr int mostCodes = 4096;
 
-// LZW data of the indexes, each a code of its own.
-QByteArray frameData(const QByteArray &indexes)
+// The indexes LZW compressed as a GIF encoder does it: each string seen adds a code, the codes
+// grow a bit wide whenever the next one needs it, and a full table starts over with Clear.
+// Or, as literals, each index a code of its own and a Clear before the codes would widen.
+QByteArray frameData(const QByteArray &indexes, GifCoding coding = GifCoding::Compressed)
 {
-    QByteArray codes;
-    for (qsizetype i = 0; i < indexes.size(); ++i) {
-        if (i % literalsPerClear == 0)
-            codes.append(clearCode);
-        codes.append(indexes[i]);
+    QByteArray bytes;
+    quint32 bits = 0;
+    int bitCount = 0;
+    int width = 8;
+    int next = endCode + 1;
+    std::map<std::pair<int, int>, int> table;
+    const auto put = [&](int code) {
+        bits |= quint32(code) << bitCount;
+        bitCount += width;
+        for (; bitCount >= 8; bitCount -= 8, bits >>= 8)
+            bytes.append(char(bits & 0xff));
+        // The decoder's table is one entry behind: it widens as it reads a code whose entry
+        // fills the width.
+        if (next >= 1 << width && width < 12)
+            ++width;
+    };
+    const auto startOver = [&] {
+        put(clearCode);
+        table.clear();
+        width = 8;
+        next = endCode + 1;
+    };
+    startOver();
+    int string = -1;
+    for (const char c : indexes) {
+        const int index = quint8(c);
+        if (coding == GifCoding::Literals) {
+            if (next == 1 << width)
+                startOver();
+            put(index);
+            ++next;
+            continue;
+        }
+        if (string < 0) {
+            string = index;
+            continue;
+        }
+        const auto found = table.find({ string, index });
+        if (found != table.end()) {
+            string = found->second;
+            continue;
+        }
+        put(string);
+        if (next >= mostCodes - 1)
+            startOver();
+        else
+            table.emplace(std::pair(string, index), next++);
+        string = index;
     }
-    codes.append(endCode);
+    if (string >= 0)
+        put(string);
+    put(endCode);
+    if (bitCount > 0)
+        bytes.append(char(bits & 0xff));
     QByteArray blocks;
-    for (qsizetype at = 0; at < codes.size(); at += 255) {
-        const QByteArray block = codes.mid(at, 255);
+    for (qsizetype at = 0; at < bytes.size(); at += 255) {
+        const QByteArray block = bytes.mid(at, 255);
         blocks.append(char(block.size()));
         blocks.append(block);
     }
@@ -140,7 +194,43 @@ QByteArray orientedJpeg(const QImage &stored, int orientation, QSysInfo::Endian 
     return jpeg;
 }
 
-QByteArray animatedGif(QSize size, const QList<GifFrame> &frames, std::optional<int> loops)
+QByteArray inkJpeg(const QImage &inks, Inks kind)
+{
+    Q_ASSERT(inks.format() == QImage::Format_RGBA8888);
+    jpeg_compress_struct info {};
+    jpeg_error_mgr error {};
+    info.err = jpeg_std_error(&error);
+    jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(info));
+    unsigned char *data = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&info, &data, &length);
+    info.image_width = JDIMENSION(inks.width());
+    info.image_height = JDIMENSION(inks.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    if (kind == Inks::Ycck)
+        jpeg_set_colorspace(&info, JCS_YCCK);
+    info.write_Adobe_marker = kind == Inks::PlainCmyk ? FALSE : TRUE;
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(inks.width()) * 4);
+    for (int y = 0; y < inks.height(); ++y) {
+        const uchar *line = inks.constScanLine(y);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = JSAMPLE(kind == Inks::PlainCmyk ? line[i] : 255 - line[i]);
+        JSAMPROW rows[] = { row.data() };
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(length));
+    jpeg_destroy_compress(&info);
+    std::free(data);
+    return bytes;
+}
+
+QByteArray animatedGif(
+    QSize size, const QList<GifFrame> &frames, std::optional<int> loops, GifCoding coding)
 {
     QByteArray gif("GIF89a");
     appendU16(gif, size.width());
@@ -167,22 +257,49 @@ QByteArray animatedGif(QSize size, const QList<GifFrame> &frames, std::optional<
         gif.append('\0');
     }
     for (const GifFrame &frame : frames) {
-        // Graphic control: each frame replaces the one before, shown for its delay.
-        gif.append("\x21\xf9\x04\x04", 4);
+        // Graphic control: each frame left in place, or cleared, after its delay.
+        gif.append("\x21\xf9\x04", 3);
+        gif.append(frame.cleared ? '\x08' : '\x04');
         appendU16(gif, frame.delayCs);
         gif.append("\0\0", 2);
+        const QRect area = frame.area.isEmpty() ? QRect(QPoint(0, 0), size) : frame.area;
         gif.append(',');
-        appendU16(gif, 0);
-        appendU16(gif, 0);
-        appendU16(gif, size.width());
-        appendU16(gif, size.height());
+        appendU16(gif, area.left());
+        appendU16(gif, area.top());
+        appendU16(gif, area.width());
+        appendU16(gif, area.height());
         gif.append('\0');
         gif.append('\x07');
-        gif.append(frameData(QByteArray(
-            qsizetype(size.width()) * size.height(), char(colours.indexOf(frame.colour)))));
+        gif.append(frameData(QByteArray(qsizetype(area.width()) * area.height(),
+                                 char(colours.indexOf(frame.colour))),
+            coding));
     }
     gif.append(';');
     return gif;
+}
+
+std::pair<qsizetype, qsizetype> gifFrameData(const QByteArray &gif, int frame)
+{
+    // Past a run of sub-blocks, each its length and its bytes, the last one empty.
+    const auto pastBlocks = [&gif](qsizetype at) {
+        while (at < gif.size() && gif[at] != '\0')
+            at += quint8(gif[at]) + 1;
+        return at + 1;
+    };
+    qsizetype at = 13 + colourCount * 3;
+    while (at < gif.size()) {
+        if (gif[at] == '!') {
+            at = pastBlocks(at + 2);
+            continue;
+        }
+        Q_ASSERT(gif[at] == ',');
+        const qsizetype data = at + 11;
+        const qsizetype end = pastBlocks(data);
+        if (frame-- == 0)
+            return { data, end - data };
+        at = end;
+    }
+    qFatal("the GIF has no frame %d", frame);
 }
 
 QByteArray stillGif(const QImage &indexed, bool interlaced, int transparent)

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QSysInfo>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace testpictures {
 
@@ -49,17 +51,36 @@ QString writePicture(const QTemporaryDir &folder, const QString &name, const QBy
 [[nodiscard]] QByteArray orientedJpeg(
     const QImage &stored, int orientation, QSysInfo::Endian byteOrder = QSysInfo::BigEndian);
 
+// How a JPEG holds four inks: CMYK inverted (255 for no ink) with Adobe's marker, as Adobe's
+// programs write it; plain CMYK (0 for no ink) without the marker; or YCCK, inverted, with it.
+enum class Inks { AdobeCmyk, PlainCmyk, Ycck };
+
+// A JPEG at quality 100 of the inks, Format_RGBA8888 whose four bytes a pixel are cyan, magenta,
+// yellow and black, 0 for none. Qt cannot write one, so libjpeg does.
+[[nodiscard]] QByteArray inkJpeg(const QImage &inks, Inks kind);
+
 struct GifFrame
 {
     QColor colour; // of the whole frame
     int delayCs; // how long it shows, in hundredths of a second
+    QRect area {}; // where it lies in the picture; empty: all of it
+    bool cleared = false; // its area cleared once it has shown, as browsers clear it
 };
 
+// How a GIF written here codes its frames: LZW compressed as an encoder compresses them, or
+// each pixel a code of its own, which keeps a frame as long as its pixels are many (for a test
+// whose frames must each need reads of their own).
+enum class GifCoding { Compressed, Literals };
+
 // An animated GIF of solid frames of size, in at most 128 colours. loops is the file's loop count
-// (0: for ever); without one, it plays once. Qt reads GIF but cannot write it: the frames are LZW
-// coded without compressing anything, every code a byte.
-[[nodiscard]] QByteArray animatedGif(
-    QSize size, const QList<GifFrame> &frames, std::optional<int> loops = 0);
+// (0: for ever); without one, it plays once. Qt reads GIF but cannot write it, so it is written
+// here.
+[[nodiscard]] QByteArray animatedGif(QSize size, const QList<GifFrame> &frames,
+    std::optional<int> loops = 0, GifCoding coding = GifCoding::Compressed);
+
+// Where the LZW data of frame (counted from 0) of a GIF written here starts, and how long it is,
+// for a test to damage it there.
+[[nodiscard]] std::pair<qsizetype, qsizetype> gifFrameData(const QByteArray &gif, int frame);
 
 // A GIF of one frame holding indexed (Format_Indexed8, at most 128 colours), its rows stored in
 // the order of interlacing where asked; transparent is the index that shows nothing, or -1.

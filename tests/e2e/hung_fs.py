@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # A FUSE file system that never answers, as a network share gone away.
-#   /usr/bin/python3 hung_fs.py MOUNT_POINT [reads]
+#   /usr/bin/python3 hung_fs.py MOUNT_POINT [reads|listing]
 # Alone, its statfs, getattr, opendir, readdir and open wait for good; only access (the check
-# chdir makes) answers, so a process can be started in it. With "reads", all answers but the
+# chdir makes) answers, so a process can be started in it. With "listing", its root folder
+# answers and opens, but the read of its entries never returns. With "reads", all answers but the
 # reads of files: it lists picture.jpg and other.jpg, has a file of every other name too and
 # tells their size, but a read of one never returns. A read that waits keeps its page locked,
 # and a later reader of that page cannot even be killed: each run of a program should read a
@@ -26,6 +27,21 @@ class Hung(Operations):
         return 0
 
 
+class HungListing(Operations):
+    def getattr(self, path, fh=None):
+        if path == '/':
+            return {'st_mode': stat.S_IFDIR | 0o755, 'st_nlink': 2}
+        raise FuseOSError(errno.ENOENT)
+
+    def opendir(self, path):
+        return 0
+
+    readdir = hang
+
+    def statfs(self, path):
+        return {'f_bsize': 4096, 'f_blocks': 1}
+
+
 class HungReads(Operations):
     def getattr(self, path, fh=None):
         if path == '/':
@@ -46,6 +62,7 @@ class HungReads(Operations):
         return {'f_bsize': 4096, 'f_blocks': 1}
 
 
-operations = HungReads() if sys.argv[2:] == ['reads'] else Hung()
+modes = {'reads': HungReads, 'listing': HungListing}
+operations = modes[sys.argv[2]]() if sys.argv[2:] else Hung()
 FUSE(operations, sys.argv[1], foreground=True, nothreads=False, fsname='hungfs',
      subtype='hungfs')

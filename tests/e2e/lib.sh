@@ -35,8 +35,9 @@ e2e_own_mounts() {
     exec unshare --mount --propagation private env E2E_OWN_MOUNTS=1 bash "$0" "$@"
 }
 
-# e2e_mount_hung_fs DIR [reads]: mounts at DIR (made if missing; a full path) hung_fs.py, a file
-# system that never answers (with "reads", one whose files' reads alone never return), and waits
+# e2e_mount_hung_fs DIR [reads|listing]: mounts at DIR (made if missing; a full path) hung_fs.py,
+# a file system that never answers (with "reads", one whose files' reads alone never return; with
+# "listing", one whose folder opens but whose entries never come), and waits
 # until it is mounted; unmounted on exit. Needs e2e_own_mounts.
 e2e_mount_hung_fs() {
     mkdir -p "$1"
@@ -83,6 +84,14 @@ e2e_waits_on_disk() {
         done
     done
     return 1
+}
+
+# e2e_check_left_behind DESCRIPTION PREFIX: once the programs of PREFIX have ended, at most one
+# process runs their executables still: a read that never returns, in a child process left
+# behind, stuck in the kernel.
+e2e_check_left_behind() {
+    e2e_check "$1: nothing of it is left but the read that never returns ($(
+        pgrep -d, -f "^$2/" || true))" test "$(pgrep -c -f "^$2/")" -le 1
 }
 
 # e2e_start_xvfb [WIDTHxHEIGHT]: starts Xvfb on a free display (default 1280x720, depth 24, no

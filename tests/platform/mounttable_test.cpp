@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mounttable.h"
+#include "mounttable_linux.h"
 
 #include <QTest>
 

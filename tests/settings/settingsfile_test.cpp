@@ -398,7 +398,7 @@ void SettingsFileTest::shouldReadASparseFileAsItsBytes()
     QVERIFY(file.seek(before.size() + hole));
     QCOMPARE(file.write(after), after.size());
     file.close();
-    QCOMPARE(settings::readSettingsFile(path),
+    QCOMPARE(settings::readSettingsFile(path).settings,
         settings::parseSettings(before + QByteArray(hole, '\0') + after));
 }
 
@@ -449,7 +449,7 @@ void SettingsFileTest::shouldReadBackWhatWasWritten()
              Settings { QString(), u"/p/a.jpg"_s }, Settings { u"\uFEFF"_s, u"\uFEFF"_s },
              Settings { u"\uFEFF\uFEFFHi"_s, u"\uFEFF/p/a.jpg"_s } }) {
         QVERIFY(settings::writeSettingsFile(path, written).ok);
-        QCOMPARE(settings::readSettingsFile(path), written);
+        QCOMPARE(settings::readSettingsFile(path).settings, written);
     }
 }
 
@@ -457,21 +457,24 @@ void SettingsFileTest::shouldReadEmptyValuesFromWhatIsNoRegularFile()
 {
     QTemporaryDir folder;
     const QString path = settings::settingsFilePath(folder.path());
-    QCOMPARE(settings::readSettingsFile(path), Settings {});
+    // Missing is no error: the first start of all.
+    const settings::SettingsRead missing = settings::readSettingsFile(path);
+    QCOMPARE(missing.settings, Settings {});
+    QCOMPARE(missing.error, 0);
 
     QVERIFY(QDir(folder.path()).mkdir(u"kivo.dat"_s));
-    QCOMPARE(settings::readSettingsFile(path), Settings {});
+    QCOMPARE(settings::readSettingsFile(path).settings, Settings {});
     QVERIFY(QDir(folder.path()).rmdir(u"kivo.dat"_s));
 
     // Opening a FIFO for reading would wait for a writer for ever.
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    QCOMPARE(settings::readSettingsFile(path), Settings {});
+    QCOMPARE(settings::readSettingsFile(path).settings, Settings {});
     QVERIFY(QFile::remove(path));
 
     // A symlink to a regular file is read through.
     writeAll(folder.filePath(u"real.dat"_s), "Hi\r\n/a.jpg\r\n");
     QVERIFY(QFile::link(folder.filePath(u"real.dat"_s), path));
-    QCOMPARE(settings::readSettingsFile(path), (Settings { u"Hi"_s, u"/a.jpg"_s }));
+    QCOMPARE(settings::readSettingsFile(path).settings, (Settings { u"Hi"_s, u"/a.jpg"_s }));
 }
 
 void SettingsFileTest::shouldReplaceALongerFileWhole()
@@ -711,7 +714,7 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
     QCOMPARE(status[1], 0);
     QVERIFY2(mixed.isEmpty(), mixed.left(80).constData());
     QVERIFY(reads > 1);
-    const Settings last = settings::readSettingsFile(path);
+    const Settings last = settings::readSettingsFile(path).settings;
     QVERIFY(last == valuesOf('a', savesEach) || last == valuesOf('b', savesEach));
     QCOMPARE(statusOf(path).st_ino == inode, route == Route::InPlace);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -754,7 +757,7 @@ void SettingsFileTest::shouldNameNoFileWithANul()
     const QString cut = folder.filePath(u"pic.dat"_s);
     writeAll(cut, "Hi\r\n");
     const QString withNul = cut + QChar(u'\0') + u"junk"_s;
-    QCOMPARE(settings::readSettingsFile(withNul), Settings {});
+    QCOMPARE(settings::readSettingsFile(withNul).settings, Settings {});
     const settings::WriteResult result = settings::writeSettingsFile(withNul, { u"x"_s, {} });
     QVERIFY(!result.ok);
     QCOMPARE(readAll(cut), QByteArray("Hi\r\n"));

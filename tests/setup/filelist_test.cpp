@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "chooserlogic.h"
 #include "filelist.h"
+#include "namepatterns.h"
 
 #include <QFile>
 #include <QSignalSpy>

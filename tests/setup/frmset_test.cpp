@@ -2,6 +2,7 @@
 #include "decodegate.h"
 #include "displaylabel.h"
 #include "drivelist.h"
+#include "errortext.h"
 #include "filelist.h"
 #include "folderlist.h"
 #include "form1.h"
@@ -35,6 +36,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using setup::FrmSet;
@@ -482,19 +484,25 @@ private slots:
             QByteArray("a b\r\n") + program.path.toUtf8() + "/pic.bmp\r\n");
     }
 
-    void aFileWhoseNameBreaksTheLineIsRefused_data()
+    // Saved, the path would not name the file: a line break cuts the line, and bytes that are
+    // not text would be written as others.
+    void aFileWhoseNameCannotBeSavedIsRefused_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::newRow("CR") << u"a\rb.bmp"_s;
-        QTest::newRow("LF") << u"a\nb.bmp"_s;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR") << QByteArray("a\rb.bmp");
+        QTest::newRow("LF") << QByteArray("a\nb.bmp");
+        QTest::newRow("not valid text") << QByteArray("caf\xe9.bmp");
     }
 
-    void aFileWhoseNameBreaksTheLineIsRefused()
+    void aFileWhoseNameCannotBeSavedIsRefused()
     {
-        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString name = platform::decodeFileName(bytes);
         ProgramFolder program;
         QVERIFY(writeFile(program.settingsFile(), "Hello\r\npic.bmp\r\n"));
-        QVERIFY(writeFile(program.path + u'/' + name, picture("BMP")));
+        QCOMPARE(platform::replaceFile(program.path + u'/' + name, picture("BMP")).number, 0);
+        const auto removed = qScopeGuard(
+            [&] { ::unlink((QFile::encodeName(program.path) + '/' + bytes).constData()); });
         const auto back
             = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
         QDir::setCurrent(program.path);
@@ -716,7 +724,7 @@ private slots:
         commitText(dialog.text1(), u"消えては困る"_s);
         const int error = settings::writeSettingsFile(program.settingsFile(), {}).error;
         QVERIFY(error != 0);
-        const QString expectedReason = platform::errorText(error, program.settingsFile());
+        const QString expectedReason = setup::errorText(error, program.settingsFile());
 
         BoxAnswerer answerer;
         if (button)
@@ -884,7 +892,7 @@ private slots:
             QVERIFY(!box.text.isEmpty());
         }
         if (boxes > 0)
-            QCOMPARE(answerer.seen.first().text, platform::errorText(ENOENT, tree.volumeGone));
+            QCOMPARE(answerer.seen.first().text, setup::errorText(ENOENT, tree.volumeGone));
         QTRY_COMPARE(drive1->drive(), base + driveAfter);
         QTRY_COMPARE(dialog.dir1()->path(), base + folderAfter);
         QCOMPARE(dialog.label1()->text(), program.path + u"/pic.bmp"_s);

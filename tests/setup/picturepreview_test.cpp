@@ -224,10 +224,10 @@ void PicturePreviewTest::shouldPlayOnPastABrokenFrame_data()
 
     const QByteArray gif = testpictures::animatedGif(QSize(40, 30),
         { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 }, GifFrame { Qt::blue, 5 } });
-    // The third frame's data starts some 1230 bytes before the end.
-    QTest::newRow("cut short inside the third frame") << gif.left(gif.size() - 600);
+    const auto [third, length] = testpictures::gifFrameData(gif, 2);
+    QTest::newRow("cut short inside the third frame") << gif.left(third + length / 2);
     QByteArray garbage = gif;
-    garbage.replace(garbage.size() - 900, 300, QByteArray(300, '\xff'));
+    garbage.replace(third + 2, length / 2, QByteArray(length / 2, '\xff'));
     QTest::newRow("garbage inside the third frame") << garbage;
 }
 
@@ -352,8 +352,9 @@ void PicturePreviewTest::shouldGiveUpADecodeNobodyWants()
     QFETCH(bool, started);
     // Frames far larger than a file's read buffer, so that the next one needs reads of its own.
     const QString path = testpictures::writePicture(*mDir, u"animated.gif"_s,
-        testpictures::animatedGif(
-            QSize(400, 400), { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 } }));
+        testpictures::animatedGif(QSize(400, 400),
+            { GifFrame { Qt::red, 5 }, GifFrame { Qt::green, 5 } }, 0,
+            testpictures::GifCoding::Literals));
     testpictures::DecodeGate gate;
     gate.hold(u"animated.gif"_s);
     setup::PreviewDecode decode = setup::startPreviewDecode(path, QSize(40, 40));
