@@ -28,6 +28,8 @@ FileErrorKind fileErrorKind(int error)
         return FileErrorKind::NotAFolder;
     case EISDIR:
         return FileErrorKind::IsAFolder;
+    case EINVAL: // what replaceFile refuses a FIFO, socket or device with
+        return FileErrorKind::NotARegularFile;
     case ENOMEDIUM:
         return FileErrorKind::NoMedium;
     case ETIMEDOUT:

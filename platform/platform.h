@@ -163,10 +163,16 @@ struct FileError
 // with bytes, or creates it. The new bytes go to a new file in the same folder, are written and
 // synced in full, and only then take the old one's name, so any failure (a full disk, a quota,
 // the file size limit, an I/O error, a read-only file system) leaves the old file byte for byte.
-// A file the user may not write is left as it is. Where the folder takes no new file but the
-// file itself may be written, the file is overwritten in place: not atomic, though a lack of
-// room still fails before anything changes. A save cut short leaves no file behind, or at most
-// one hidden ".NAME.new" beside it that the next save takes over.
+// A file the user may not write is left as it is, and so is anything but a regular file: a
+// folder fails with EISDIR, a FIFO, socket or device with EINVAL. Where the folder takes no new
+// file but the file itself may be written, the file is overwritten in place: not atomic, though
+// a lack of room still fails before anything changes, and saves in place at the same time take
+// turns (where the file system has locks). The new file has no name until it is complete, or,
+// where the file system cannot do that, a random hidden one (".NAME.RANDOM"), so saves at the
+// same time never meet: each one that says it succeeded put its whole bytes in place at some
+// moment, and the file always holds one save's whole bytes. A save killed part way leaves its
+// hidden file behind only on such a file system, or if killed in the moment between naming its
+// file and putting it in place.
 [[nodiscard]] FileError replaceFile(const QString &path, QByteArrayView bytes);
 
 // What a child process of answerInChild gave.
@@ -224,6 +230,7 @@ enum class FileErrorKind {
     InputOutput,
     NotAFolder,
     IsAFolder,
+    NotARegularFile, // a FIFO, socket or device where a file was wanted
     NoMedium,
     NotAnswering, // a file system that did not answer in time, or a share gone away
     CutShort, // a read that broke off before its end

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +112,9 @@ FileError overwrite(const QByteArray &name, QByteArrayView bytes)
         return failure(errno);
     if (!S_ISREG(status.st_mode))
         return failure(EINVAL);
+    // Two saves in place at once would mix their bytes: one waits for the other. Where the file
+    // system has no locks, the save goes on without.
+    while (::flock(file.get(), LOCK_EX) != 0 && errno == EINTR) { }
     if (!bytes.isEmpty() && ::fallocate(file.get(), 0, 0, bytes.size()) != 0 && errno != EOPNOTSUPP)
         return failure(errno);
     if (::ftruncate(file.get(), bytes.size()) != 0)
@@ -121,18 +126,58 @@ FileError overwrite(const QByteArray &name, QByteArrayView bytes)
     return {};
 }
 
-// A new file in folder for the new bytes: unnamed where the file system can (it vanishes with
-// the process), else at temporary, a fixed name, so that a save that was killed leaves at most
-// that one file, which the next save takes over.
-int createNew(const QByteArray &folder, const QByteArray &temporary, mode_t mode, bool &unnamed)
+// A hidden name beside the target's, random, so that two saves never pick the same one and a
+// name someone else left there is passed over, not taken over.
+QByteArray randomName(const QByteArray &folder, const QByteArray &base)
 {
-    const int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    unnamed = fd >= 0;
-    if (unnamed || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    return folder + "/." + base + "."
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+}
+
+// Tries fresh random names until make takes one (it fails with EEXIST on a name in use): the
+// name made, or none with errno set.
+template <typename Make>
+std::optional<QByteArray> makeUnderRandomName(
+    const QByteArray &folder, const QByteArray &base, const Make &make)
+{
+    // A collision by chance is all but impossible; many in a row mean a folder gone wrong.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = randomName(folder, base);
+        if (make(name))
+            return name;
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A new file in folder for the new bytes: unnamed where the file system can, so that a save
+// killed part way leaves nothing; else under a random name, which goes into name.
+int createNew(const QByteArray &folder, const QByteArray &base, mode_t mode, QByteArray &name)
+{
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return fd;
-    ::unlink(temporary.constData());
-    return ::open(temporary.constData(),
-        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    const std::optional<QByteArray> made
+        = makeUnderRandomName(folder, base, [&fd, mode](const QByteArray &candidate) {
+              fd = ::open(candidate.constData(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+              return fd >= 0;
+          });
+    if (made)
+        name = *made;
+    return fd;
+}
+
+// Gives the unnamed file fd a random name in folder: the name, or none with errno set.
+std::optional<QByteArray> linkUnder(int fd, const QByteArray &folder, const QByteArray &base)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return makeUnderRandomName(folder, base, [&self](const QByteArray &candidate) {
+        return ::linkat(
+                   AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW)
+            == 0;
+    });
 }
 
 } // namespace
@@ -156,12 +201,16 @@ FileError replaceFile(const QString &path, QByteArrayView bytes)
     const qsizetype slash = name->lastIndexOf('/');
     const QByteArray folder
         = slash < 0 ? QByteArray(".") : name->first(std::max(slash, qsizetype(1)));
-    const QByteArray temporary = folder + "/." + name->sliced(slash + 1) + ".new";
+    const QByteArray base = name->sliced(slash + 1);
 
     struct stat old
     {
     };
     const bool exists = ::stat(name->constData(), &old) == 0;
+    // A FIFO, socket or device is no file of settings: a new file in its place would take a
+    // device away from the whole system (a link to /dev/null, saved as root).
+    if (exists && !S_ISREG(old.st_mode))
+        return failure(S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
     // A file the user may not write stays as it is, although the folder might let it be
     // replaced.
     if (exists && ::faccessat(AT_FDCWD, name->constData(), W_OK, AT_EACCESS) != 0)
@@ -169,36 +218,33 @@ FileError replaceFile(const QString &path, QByteArrayView bytes)
     const mode_t mode = exists ? old.st_mode & 07777 : 0666;
 
     const FileSizeSignalHeld held;
-    bool unnamed = false;
-    Descriptor file(createNew(folder, temporary, mode, unnamed));
+    QByteArray temporary;
+    Descriptor file(createNew(folder, base, mode, temporary));
     if (!file.isOpen()) {
         const int error = errno;
         if (exists && (error == EACCES || error == EPERM))
             return overwrite(*name, bytes);
         return failure(error);
     }
-    bool named = !unnamed;
     int error = 0;
     // The umask applies to a new file; the file it replaces keeps its permissions.
     if (exists && ::fchmod(file.get(), mode) != 0)
         error = errno;
     if (!error)
         error = writeSynced(file.get(), bytes);
-    if (!error && unnamed) {
-        // A link cannot replace a file, so the complete file takes the fixed name first.
-        ::unlink(temporary.constData());
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.get());
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW)
-            != 0)
+    // A link cannot replace a file, so the complete file takes a name of its own first.
+    if (!error && temporary.isEmpty()) {
+        if (const std::optional<QByteArray> linked = linkUnder(file.get(), folder, base))
+            temporary = *linked;
+        else
             error = errno;
-        named = error == 0;
     }
     if (!error)
         error = file.close();
     if (!error && ::rename(temporary.constData(), name->constData()) != 0)
         error = errno;
     if (error) {
-        if (named)
+        if (!temporary.isEmpty())
             ::unlink(temporary.constData());
         return failure(error);
     }

@@ -65,10 +65,23 @@ QString lineBreaksAsSpaces(QString text)
     return text.replace(u"\r\n"_s, u" "_s).replace(u'\r', u' ').replace(u'\n', u' ');
 }
 
+namespace {
+
+QByteArray encodedLine(const QString &value)
+{
+    QString line = lineBreaksAsSpaces(value);
+    // The reader drops a line's first U+FEFF as the byte-order mark another editor may have put
+    // there: a value that starts with a real one gets a mark of its own for the reader to drop.
+    if (line.startsWith(u'\uFEFF'))
+        line.prepend(u'\uFEFF');
+    return platform::encodeLocal8(line) + "\r\n";
+}
+
+} // namespace
+
 QByteArray serializeSettings(const Settings &settings)
 {
-    return platform::encodeLocal8(lineBreaksAsSpaces(settings.speechLine)) + "\r\n"
-        + platform::encodeLocal8(lineBreaksAsSpaces(settings.picturePath)) + "\r\n";
+    return encodedLine(settings.speechLine) + encodedLine(settings.picturePath);
 }
 
 QString settingsFilePath(const QString &programFolder)

@@ -24,7 +24,8 @@ struct Settings
 // an ordinary character, and a line end at the very end adds no line. The speech line is the
 // first line, even when empty; the picture path is the last line after it. Only those two lines
 // are kept, and of each only its first maxLineBytes bytes (a character cut there is dropped
-// whole), so memory does not follow the file's size, and time only grows with it.
+// whole), so memory does not follow the file's size, and time only grows with it. A U+FEFF that
+// starts a line is taken for a byte-order mark and dropped; one after it is text.
 class SettingsReader
 {
 public:
@@ -52,6 +53,8 @@ private:
 
 // Exactly what writeSettings stores: each value on one line (lineBreaksAsSpaces), encoded and
 // followed by CR LF, nothing else. A line break inside a value would split it in two when read.
+// A value that starts with U+FEFF is written after one more, the mark the reader drops, so that
+// it reads back whole.
 [[nodiscard]] QByteArray serializeSettings(const Settings &settings);
 
 // The program folder followed by "/kivo.dat". A program in the root gives "//kivo.dat", which

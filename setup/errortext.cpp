@@ -36,6 +36,9 @@ QString errorText(int error, const QString &path)
     case platform::FileErrorKind::IsAFolder:
         text = "「%1」はフォルダーです。";
         break;
+    case platform::FileErrorKind::NotARegularFile:
+        text = "「%1」は通常のファイルではありません。";
+        break;
     case platform::FileErrorKind::NoMedium:
         text = "「%1」にメディアが入っていません。";
         break;

@@ -51,6 +51,17 @@ Settings readByteByByte(QByteArrayView bytes)
     return reader.finish();
 }
 
+// value, written as line, read again: the same, line breaks made spaces. A written line can be
+// longer than what it was read from (each invalid byte reads as U+FFFD, three bytes written);
+// past the line cap it is cut when read again, as any line is.
+void checkReadAgain(const QString &value, QByteArrayView line, const QString &again)
+{
+    if (line.size() <= settings::SettingsReader::maxLineBytes)
+        require(again == value, "what was read, written and read again stays the same");
+    else
+        require(value.startsWith(again), "a written line past the cap reads again as its start");
+}
+
 void checkResolved(const QString &path)
 {
     for (const QString &folder : { u"/opt/kivo"_s, QString(platform::separator) }) {
@@ -79,10 +90,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray written = settings::serializeSettings(read);
     require(written.count('\r') == 2 && written.count('\n') == 2 && written.endsWith("\r\n"),
         "a serialized value holds no CR or LF");
-    require(settings::parseSettings(written)
-            == Settings { settings::lineBreaksAsSpaces(read.speechLine),
-                settings::lineBreaksAsSpaces(read.picturePath) },
-        "what was read, written and read again stays the same, line breaks made spaces");
+    const qsizetype firstLineEnd = written.indexOf('\r');
+    const Settings again = settings::parseSettings(written);
+    checkReadAgain(settings::lineBreaksAsSpaces(read.speechLine),
+        QByteArrayView(written).first(firstLineEnd), again.speechLine);
+    checkReadAgain(settings::lineBreaksAsSpaces(read.picturePath),
+        QByteArrayView(written).sliced(firstLineEnd + 2).chopped(2), again.picturePath);
     require(read.speechLine.size() <= settings::SettingsReader::maxLineBytes
             && read.picturePath.size() <= settings::SettingsReader::maxLineBytes,
         "no value is longer than the line cap");

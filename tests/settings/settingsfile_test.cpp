@@ -11,12 +11,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+
+#include <cstddef>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +61,51 @@ struct stat statusOf(const QString &path)
 }
 
 enum class Fault { None, DiskFull, SizeLimit, ReadOnly };
+
+enum class Kind { Fifo, Socket, NullDevice, Folder };
+
+// How a save puts its bytes in place.
+enum class Route { UnnamedFiles, RandomNames, InPlace };
+
+// The file's bytes, read while no save in place writes it (one waits for the other's lock): a
+// save in place is no atomic one, and a read in its middle would see it half done.
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    ::flock(file.handle(), LOCK_SH);
+    return file.readAll();
+}
+
+// Makes a file of kind at path, as root where it must be.
+bool makeNode(Kind kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    switch (kind) {
+    case Kind::Fifo:
+        return ::mkfifo(name.constData(), 0666) == 0;
+    case Kind::Socket: {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound
+            = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    }
+    case Kind::NullDevice:
+        // A node of the test's own with /dev/null's numbers: a save that replaced it would take
+        // nothing from the system.
+        return ::mknod(name.constData(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    case Kind::Folder:
+        return QDir().mkdir(path);
+    }
+    return false;
+}
 
 // Whether nobody or root owns the program folder and kivo.dat, and the file's mode. The saves
 // run as nobody, as root passes every permission check.
@@ -156,11 +213,33 @@ private:
     bool mMounted = false;
 };
 
+// From here on, this process's every open of an unnamed file (O_TMPFILE) fails as on a file
+// system that cannot make one, through a seccomp filter that cannot be taken back: for a child.
+bool refuseUnnamedFiles()
+{
+    // The flags are openat's third argument; their low word comes first on a little-endian
+    // machine.
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+    };
+    const sock_fprog filter { static_cast<unsigned short>(std::size(program)), program };
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+        && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0
+        && ::open("/", O_TMPFILE | O_WRONLY, 0600) < 0 && errno == EOPNOTSUPP;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Settings)
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Owners)
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Route)
 
 class SettingsFileTest : public QObject
 {
@@ -183,6 +262,11 @@ private slots:
     void shouldKeepTheOldBytesWhenASaveFails();
     void shouldWriteInPlaceWhereTheFolderTakesNoNewFile();
     void shouldKeepPermissionsAndLeaveNothingBehind();
+    void shouldLeaveWhatIsNoRegularFile_data();
+    void shouldLeaveWhatIsNoRegularFile();
+    void shouldNeverCrossSavesAtTheSameTime_data();
+    void shouldNeverCrossSavesAtTheSameTime();
+    void shouldSaveBesideAnotherUsersLeftover();
     void shouldNameNoFileWithANul();
     void shouldPlaceTheFileInTheProgramFolder_data();
     void shouldPlaceTheFileInTheProgramFolder();
@@ -222,6 +306,9 @@ void SettingsFileTest::shouldSplitLinesByTheReadingRules_data()
                                                     << u"a\uFFFDb"_s << QString();
     QTest::newRow("a byte-order mark from another editor is no text")
         << QByteArray("\xef\xbb\xbfHi\r\n") << u"Hi"_s << QString();
+    QTest::newRow("a U+FEFF after the mark is text")
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf\r\n\xef\xbb\xbf\xef\xbb\xbf/p\xef\xbb\xbf\r\n")
+        << u"\uFEFF"_s << u"\uFEFF/p\uFEFF"_s;
 }
 
 void SettingsFileTest::shouldSplitLinesByTheReadingRules()
@@ -329,6 +416,13 @@ void SettingsFileTest::shouldWriteExactBytes_data()
         << u"a\r\nb\rc\nd"_s << u"/p/\n.jpg"_s << QByteArray("a b c d\r\n/p/ .jpg\r\n");
     QTest::newRow("UTF-8, no byte-order mark")
         << u"良い一日を"_s << u"/写真/朝.jpg"_s << QByteArray("良い一日を\r\n/写真/朝.jpg\r\n");
+    QTest::newRow("a leading U+FEFF goes after a mark, any other as it is")
+        << u"\uFEFFa\uFEFF"_s << u"\uFEFF\uFEFF/p"_s
+        << QByteArray("\xef\xbb\xbf\xef\xbb\xbf"
+                      "a\xef\xbb\xbf\r\n"
+                      "\xef\xbb\xbf\xef\xbb\xbf\xef\xbb\xbf/p\r\n");
+    QTest::newRow("U+FEFF inside a value: no mark")
+        << u"a\uFEFF"_s << u"/\uFEFF"_s << QByteArray("a\xef\xbb\xbf\r\n/\xef\xbb\xbf\r\n");
 }
 
 void SettingsFileTest::shouldWriteExactBytes()
@@ -351,13 +445,12 @@ void SettingsFileTest::shouldReadBackWhatWasWritten()
 {
     QTemporaryDir folder;
     const QString path = settings::settingsFilePath(folder.path());
-    const Settings written { u"空の写真"_s, QString() };
-    QVERIFY(settings::writeSettingsFile(path, written).ok);
-    QCOMPARE(settings::readSettingsFile(path).settings, written);
-
-    const Settings emptySpeech { QString(), u"/p/a.jpg"_s };
-    QVERIFY(settings::writeSettingsFile(path, emptySpeech).ok);
-    QCOMPARE(settings::readSettingsFile(path).settings, emptySpeech);
+    for (const Settings &written : { Settings { u"空の写真"_s, QString() },
+             Settings { QString(), u"/p/a.jpg"_s }, Settings { u"\uFEFF"_s, u"\uFEFF"_s },
+             Settings { u"\uFEFF\uFEFFHi"_s, u"\uFEFF/p/a.jpg"_s } }) {
+        QVERIFY(settings::writeSettingsFile(path, written).ok);
+        QCOMPARE(settings::readSettingsFile(path).settings, written);
+    }
 }
 
 void SettingsFileTest::shouldReadEmptyValuesFromWhatIsNoRegularFile()
@@ -469,13 +562,193 @@ void SettingsFileTest::shouldKeepPermissionsAndLeaveNothingBehind()
     const QString path = settings::settingsFilePath(folder.path());
     writeAll(path, "old\r\n");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
-    // A leftover of a save that was killed before its rename is taken over, not piled on.
+    // Whoever left a file under the name an earlier version saved through, it is not ours to
+    // take: it stays as it is, and the save goes on beside it.
     writeAll(folder.filePath(u".kivo.dat.new"_s), "half a sa");
     QVERIFY(settings::writeSettingsFile(path, { u"a"_s, u"b"_s }).ok);
     QCOMPARE(readAll(path), QByteArray("a\r\nb\r\n"));
     QCOMPARE(statusOf(path).st_mode & 07777, 0600u);
+    QCOMPARE(readAll(folder.filePath(u".kivo.dat.new"_s)), QByteArray("half a sa"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        (QStringList { u".kivo.dat.new"_s, u"kivo.dat"_s }));
+}
+
+void SettingsFileTest::shouldLeaveWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<bool>("lockedFolder");
+
+    const std::pair<const char *, Kind> kinds[] = { { "FIFO", Kind::Fifo },
+        { "socket", Kind::Socket }, { "device", Kind::NullDevice }, { "folder", Kind::Folder } };
+    for (const auto &[name, kind] : kinds) {
+        QTest::addRow("%s", name) << kind << false << false;
+        QTest::addRow("%s through a link", name) << kind << true << false;
+    }
+    // Where the folder takes no new file, the file would be written in place.
+    QTest::newRow("FIFO in a locked folder") << Kind::Fifo << false << true;
+    QTest::newRow("device through a link in a locked folder") << Kind::NullDevice << true << true;
+}
+
+void SettingsFileTest::shouldLeaveWhatIsNoRegularFile()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, throughLink);
+    QFETCH(bool, lockedFolder);
+
+    if ((kind == Kind::NullDevice || lockedFolder) && ::geteuid() != 0)
+        QSKIP("needs root, to make a device or act as another user");
+    QTemporaryDir folder;
+    QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QString target = folder.filePath(throughLink ? u"target"_s : u"kivo.dat"_s);
+    QVERIFY(makeNode(kind, target));
+    if (lockedFolder)
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), nobody, nobody), 0);
+    const QString path = settings::settingsFilePath(folder.path());
+    if (throughLink)
+        QVERIFY(QFile::link(target, path));
+    const struct stat before = statusOf(target);
+    const QStringList names
+        = QDir(folder.path())
+              .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    settings::WriteResult result;
+    {
+        std::optional<ActingAs> user;
+        if (lockedFolder)
+            user.emplace(nobody);
+        result = settings::writeSettingsFile(path, { u"x"_s, u"/p.jpg"_s });
+    }
+    QVERIFY(!result.ok);
+    QCOMPARE(result.error, kind == Kind::Folder ? EISDIR : EINVAL);
+    const struct stat after = statusOf(target);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        names);
+}
+
+void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::newRow("unnamed new files") << Route::UnnamedFiles;
+    QTest::newRow("a file system without them: random names") << Route::RandomNames;
+    QTest::newRow("a folder that takes no new file: in place") << Route::InPlace;
+}
+
+void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
+{
+    QFETCH(Route, route);
+
+    if (route == Route::InPlace && ::geteuid() != 0)
+        QSKIP("needs root, to act as another user");
+    QTemporaryDir folder;
+    const QString path = settings::settingsFilePath(folder.path());
+    // Far apart in length, so that a file torn or mixed from the two would show.
+    const auto valuesOf = [](char saver, int save) {
+        return Settings { QString(saver == 'a' ? 3000 : 10, QChar::fromLatin1(saver))
+                + QString::number(save),
+            u"/p/"_s + QChar::fromLatin1(saver) };
+    };
+    QVERIFY(settings::writeSettingsFile(path, valuesOf('b', 0)).ok);
+    // Root's folder, nobody's file.
+    QCOMPARE(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    if (route == Route::InPlace)
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    const ino_t inode = statusOf(path).st_ino;
+
+    // Each saver checks that a save said to have succeeded is in place: after it, the file
+    // holds that save's text or the other saver's, never an older one of its own.
+    constexpr int savesEach = 1500;
+    constexpr int noFilter = 3;
+    pid_t savers[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const char saver = "ab"[i];
+        savers[i] = ::fork();
+        QVERIFY(savers[i] >= 0);
+        if (savers[i] > 0)
+            continue;
+        if (route == Route::RandomNames && !refuseUnnamedFiles())
+            ::_exit(noFilter);
+        if (route == Route::InPlace && ::seteuid(nobody) != 0)
+            ::_exit(4);
+        for (int save = 1; save <= savesEach; ++save) {
+            const Settings values = valuesOf(saver, save);
+            const settings::WriteResult result = settings::writeSettingsFile(path, values);
+            if (!result.ok) {
+                qWarning("saver %c, save %d: %s", saver, save, qPrintable(result.reason));
+                ::_exit(1);
+            }
+            const Settings read = settings::parseSettings(readWhole(path));
+            if (read.picturePath == values.picturePath && read != values)
+                ::_exit(2);
+        }
+        ::_exit(0);
+    }
+
+    // Meanwhile every read finds one save's whole text.
+    int reads = 0;
+    QByteArray mixed;
+    int status[2] = {};
+    for (bool running = true; running;) {
+        const QByteArray bytes = readWhole(path);
+        const Settings read = settings::parseSettings(bytes);
+        const char saver = read.speechLine.isEmpty() ? '?' : read.speechLine.front().toLatin1();
+        const int save = read.speechLine.mid(saver == 'a' ? 3000 : 10).toInt();
+        if (bytes != settings::serializeSettings(valuesOf(saver, save)) && mixed.isEmpty())
+            mixed = bytes;
+        ++reads;
+        running = false;
+        for (int i = 0; i < 2; ++i)
+            if (savers[i] > 0 && ::waitpid(savers[i], &status[i], WNOHANG) == 0)
+                running = true;
+            else
+                savers[i] = 0;
+    }
+    if (WEXITSTATUS(status[0]) == noFilter || WEXITSTATUS(status[1]) == noFilter)
+        QSKIP("this system refuses a seccomp filter");
+    QCOMPARE(status[0], 0);
+    QCOMPARE(status[1], 0);
+    QVERIFY2(mixed.isEmpty(), mixed.left(80).constData());
+    QVERIFY(reads > 1);
+    const Settings last = settings::readSettingsFile(path).settings;
+    QVERIFY(last == valuesOf('a', savesEach) || last == valuesOf('b', savesEach));
+    QCOMPARE(statusOf(path).st_ino == inode, route == Route::InPlace);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
         QStringList { u"kivo.dat"_s });
+}
+
+void SettingsFileTest::shouldSaveBesideAnotherUsersLeftover()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to act as two users");
+    // A folder every user may write, where only a file's owner may remove or replace it.
+    QTemporaryDir root;
+    QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    QVERIFY(QDir(root.path()).mkdir(u"shared"_s));
+    const QString folder = root.filePath(u"shared"_s);
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString path = settings::settingsFilePath(folder);
+    writeAll(path, "old\r\n");
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
+    // Root's, so the saver may not remove it.
+    const QString leftover = folder + u"/.kivo.dat.new"_s;
+    writeAll(leftover, "root's");
+
+    const Settings values { u"a"_s, u"/b.jpg"_s };
+    settings::WriteResult result;
+    {
+        const ActingAs user(nobody);
+        result = settings::writeSettingsFile(path, values);
+    }
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(readAll(path), settings::serializeSettings(values));
+    QCOMPARE(readAll(leftover), QByteArray("root's"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        (QStringList { u".kivo.dat.new"_s, u"kivo.dat"_s }));
 }
 
 void SettingsFileTest::shouldNameNoFileWithANul()

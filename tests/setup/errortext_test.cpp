@@ -37,6 +37,8 @@ private slots:
         QTest::newRow("not a folder")
             << ENOTDIR << u"「/media/me/USB STICK」はフォルダーではありません。"_s;
         QTest::newRow("a folder") << EISDIR << u"「/media/me/USB STICK」はフォルダーです。"_s;
+        QTest::newRow("no regular file")
+            << EINVAL << u"「/media/me/USB STICK」は通常のファイルではありません。"_s;
         QTest::newRow("no medium")
             << ENOMEDIUM << u"「/media/me/USB STICK」にメディアが入っていません。"_s;
         QTest::newRow("not answering") << ETIMEDOUT << u"「/media/me/USB STICK」が応答しません。"_s;

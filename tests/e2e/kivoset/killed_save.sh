@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The installed kivoset in a program folder on a file system without unnamed temporary files
 # (FUSE, as many network shares): two saves killed in the middle of their write leave kivo.dat
-# whole and at most one file beside it, and the next save that completes leaves none. The file
+# whole and at most their own hidden files beside it, which keep no later save from completing
+# and to which it adds none. The file
 # system is holdfs.py, mounted in a mount namespace of the test's own, so it needs root (as CI
 # runs) and python3-fusepy.
 source "$(dirname "$0")/lib.sh"
@@ -9,24 +10,8 @@ e2e_own_mount_namespace "$0" "$@"
 e2e_init "$@"
 e2e_start_xvfb 1280x720
 
-holdfs=$(dirname "$0")/holdfs.py
-backing=$E2E_WORK/backing
-share=$E2E_WORK/share
-gate=$E2E_WORK/hold-writes
-mkdir "$backing" "$share"
-e2e_copy_prefix "$backing/prefix"
-/usr/bin/python3 "$holdfs" "$backing" "$share" "$gate" >"$E2E_WORK/holdfs.log" 2>&1 &
-holdfs_pid=$!
-deadline=$(($(e2e_now_ms) + 5000))
-until mountpoint -q "$share"; do
-    if (($(e2e_now_ms) > deadline)); then
-        echo "holdfs did not mount:" >&2
-        cat "$E2E_WORK/holdfs.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
-prefix=$share/prefix
+kivoset_holdfs_prefix
+prefix=$KIVOSET_PREFIX gate=$HOLDFS_GATE
 folder=$prefix/lib/kivo
 e2e_write_settings "$folder/kivo.dat" "saved before" "$folder/none.bmp"
 cp "$folder/kivo.dat" "$E2E_WORK/before.dat"
@@ -51,9 +36,9 @@ for attempt in 1 2; do
 done
 e2e_check "two killed saves: kivo.dat keeps its bytes" \
     cmp -s "$folder/kivo.dat" "$E2E_WORK/before.dat"
-left=$(others)
-e2e_check "two killed saves leave at most one file beside it (${left//$'\n'/, })" \
-    test "$(grep -c . <<<"$left")" -le 1
+killed=$(others)
+e2e_check "two killed saves leave at most their own file each (${killed//$'\n'/, })" \
+    test "$(grep -c -v '^\.kivo\.dat\.' <<<"$killed")" -eq 0 -a "$(grep -c . <<<"$killed")" -le 2
 
 kivoset_start "$prefix" "$E2E_WORK"
 xdotool key ctrl+a
@@ -64,8 +49,9 @@ e2e_check "a save that completes: the program ends (exit $KIVOSET_EXIT)" test "$
 e2e_check "a save that completes: kivo.dat holds it" \
     kivoset_file_is "$folder/kivo.dat" "saved after\r\n$folder/none.bmp\r\n"
 left=$(others)
-e2e_check "a save that completes leaves nothing beside it (${left//$'\n'/, })" test -z "$left"
+e2e_check "a save that completes adds nothing beside them (${left//$'\n'/, })" \
+    test "$left" = "$killed"
 
-umount "$share"
-wait "$holdfs_pid" || true
+umount "$(dirname "$prefix")"
+wait "$HOLDFS_PID" || true
 e2e_finish

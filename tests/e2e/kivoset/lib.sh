@@ -17,6 +17,31 @@ kivoset_reachable_prefix() {
     (($(id -u) != 0)) || KIVOSET_USER=nobody
 }
 
+# kivoset_holdfs_prefix: a copy of the installed prefix on holdfs.py, a file system without
+# unnamed temporary files (FUSE, as many network shares) whose writes wait while the file
+# HOLDFS_GATE exists; HOLDFS_GATE.held is made once one waits. Call after
+# e2e_own_mount_namespace, as it mounts. Sets KIVOSET_PREFIX, HOLDFS_GATE and HOLDFS_PID
+# (umount the prefix's parent, then wait for it).
+kivoset_holdfs_prefix() {
+    local backing=$E2E_WORK/backing share=$E2E_WORK/share deadline
+    HOLDFS_GATE=$E2E_WORK/hold-writes
+    mkdir "$backing" "$share"
+    e2e_copy_prefix "$backing/prefix"
+    /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/holdfs.py" "$backing" "$share" \
+        "$HOLDFS_GATE" >"$E2E_WORK/holdfs.log" 2>&1 &
+    HOLDFS_PID=$!
+    deadline=$(($(e2e_now_ms) + 5000))
+    until mountpoint -q "$share"; do
+        if (($(e2e_now_ms) > deadline)); then
+            echo "holdfs did not mount:" >&2
+            cat "$E2E_WORK/holdfs.log" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+    KIVOSET_PREFIX=$share/prefix
+}
+
 # kivoset_start PREFIX FOLDER [USER]: starts PREFIX's bin/kivoset in the working folder FOLDER,
 # as USER if given, and waits for its dialog, which then gets the keyboard (there is no window
 # manager to give it). Sets KIVOSET_PID and KIVOSET_WINDOW; the program's output goes to
