@@ -18,6 +18,9 @@ int main()
     static char name[] = "kivoset";
     static char *arguments[] = { name, nullptr };
     int count = 1;
+    // The dialog is laid out for its own fonts and style: a desktop's theme (qt6ct, gtk3 ...)
+    // would put its fonts in and cut the texts.
+    QGuiApplication::setDesktopSettingsAware(false);
     QApplication app(count, arguments);
     platform::keepAccessibilityOffStuckBus();
 

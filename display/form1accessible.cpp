@@ -96,7 +96,13 @@ public:
 
     [[nodiscard]] QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? label()->caption() : QString();
+        if (t == QAccessible::Name)
+            return label()->caption();
+        // Readers say a notification's description after it: the date, which they would pass
+        // over as a label of one word in a window that never takes the focus.
+        if (t == QAccessible::Description && role() == QAccessible::Notification)
+            return form()->readableLabels().last()->caption();
+        return {};
     }
 
     [[nodiscard]] QRect rect() const override

@@ -10,7 +10,8 @@ class DisplayLabel;
 
 // Gives the display screen and its labels their accessibility interfaces: the window, named
 // for what it is, and the labels a reader reads (the banner, the speech line once, the date),
-// each by its caption. The speech line is a notification, which readers speak when it shows.
+// each by its caption. The speech line is a notification, which readers speak when it shows,
+// described by the date.
 // Idempotent; costs nothing until a reader asks.
 void installAccessibility();
 

@@ -26,12 +26,27 @@ public:
     // volume than before. A root that is not listed leaves the choice as it is.
     void setDrive(const QString &root);
 
+    // Chooses root again after the volume on notReady did not open, as setDrive does; the
+    // next Down or Up on the closed list steps on from notReady, so the keys pass a volume
+    // that never opens.
+    void putBack(const QString &root, const QString &notReady);
+
     // The roots of all listed volumes.
     [[nodiscard]] QStringList roots() const;
 
 signals:
     // Another volume was chosen, by the user or by setDrive.
     void changed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Tells readers that the text shown has changed.
+    void tellReadersShown();
+
+    QString mShown; // as readers were last told
+    int mStepFrom = -1; // where the next step of the keys starts, if not at the chosen volume
 };
 
 } // namespace setup

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "filelist.h"
 
+#include "selectionfocus.h"
+
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyleOptionFocusRect>
@@ -26,6 +28,7 @@ FileList::FileList(QStringView patternList, QWidget *parent)
             emit nameSelected();
     });
     connect(&mReader, &FolderReader::finished, this, &FileList::fill);
+    showSelectionFocus(*this);
 }
 
 void FileList::setFolder(const QString &folder)
@@ -87,9 +90,22 @@ void FileList::focusInEvent(QFocusEvent *event)
 {
     // Qt puts the cursor on the first name when the list gets the focus without one, unless
     // it was set: set to none first, nothing is selected and no reader hears that name.
-    if (!selectionModel()->hasSelection())
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
         setCurrentIndex({});
+    else if (!currentIndex().isValid())
+        selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
     QListView::focusInEvent(event);
+    showSelectionFocus(*this);
+}
+
+void FileList::focusOutEvent(QFocusEvent *event)
+{
+    QListView::focusOutEvent(event);
+    showSelectionFocus(*this);
+    // The current row of a list claims the focus to readers: outside the focus there is none,
+    // the selected name stays selected.
+    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
 void FileList::paintEvent(QPaintEvent *event)

@@ -48,7 +48,9 @@ protected:
     // Until a name is selected, the keys move as from above the first name: Home, Down, Up and
     // Page Up select the first name, End the last, Page Down the one a page below the first.
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // The selected name is the current one while the list has the focus.
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // With the focus and no name selected, a focus frame where the first name is.
     void paintEvent(QPaintEvent *event) override;
 

@@ -4,9 +4,12 @@
 #include "errortext.h"
 #include "folderpaths.h"
 #include "platform.h"
+#include "selectionfocus.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTextDocument>
 
 #include <system_error>
@@ -43,6 +46,7 @@ FolderList::FolderList(QStringView filePatterns, QWidget *parent)
     // A folder that cannot be opened just stays closed; the chooser shows no message here.
     connect(this, &QTreeWidget::itemActivated, this,
         [this](QTreeWidgetItem *item) { setPath(item->data(0, pathRole).toString()); });
+    showSelectionFocus(*this);
 }
 
 void FolderList::setPath(const QString &path, std::function<void(const QString &reason)> onFailure)
@@ -99,9 +103,58 @@ void FolderList::showFolder(const QStringList &subfolders)
             open = item;
         item->setIcon(0, open && item != open ? closedIcon : openIcon);
     }
-    expandAll();
-    setCurrentItem(open);
+    // Only a folder with subfolders shown is open: readers say "expanded" of it.
+    for (QTreeWidgetItem *item = chain.isEmpty() ? nullptr : chain.last(); item;
+         item = item->parent())
+        item->setExpanded(item->childCount() > 0);
+    if (!open)
+        return;
+    // Outside the focus the open folder is selected alone, not current: the current row of a
+    // list claims the focus to readers.
+    if (hasFocus())
+        setCurrentItem(open);
+    else
+        open->setSelected(true);
     scrollToItem(open);
+}
+
+void FolderList::focusInEvent(QFocusEvent *event)
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (!currentIndex().isValid() && !selected.isEmpty()) {
+        // Unheard: the view would tell readers before they hear of the list itself.
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+    }
+    QTreeWidget::focusInEvent(event);
+    showSelectionFocus(*this);
+    // Readers hear of the list's focus after this; the current folder's follows it, so that
+    // they say which folder the keys act on.
+    QTimer::singleShot(0, this, &FolderList::tellReadersCurrent);
+}
+
+void FolderList::tellReadersCurrent()
+{
+    if (!hasFocus() || !currentIndex().isValid() || !QAccessible::isActive())
+        return;
+    int row = 0;
+    for (QModelIndex above = indexAbove(currentIndex()); above.isValid(); above = indexAbove(above))
+        ++row;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface *cell
+        = list->tableInterface() ? list->tableInterface()->cellAt(row, 0) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(list->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
+}
+
+void FolderList::focusOutEvent(QFocusEvent *event)
+{
+    QTreeWidget::focusOutEvent(event);
+    showSelectionFocus(*this);
+    selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
 }
 
 } // namespace setup

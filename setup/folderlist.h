@@ -49,11 +49,17 @@ signals:
 protected:
     // No expand or collapse marks: every level is always open, and the indent alone shows it.
     void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override { }
+    // The selected folder is the current one while the list has the focus, and there is none
+    // outside it.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void opened(const FolderContents &contents);
     void failed(int error);
     void showFolder(const QStringList &subfolders);
+    // Tells readers that the current folder has the focus.
+    void tellReadersCurrent();
 
     const PatternList mFilePatterns;
     QString mPath;

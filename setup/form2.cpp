@@ -59,10 +59,44 @@ public:
     }
 };
 
-QAccessibleInterface *titleShadowInterface(const QString &className, QObject *object)
+// One of the about box's texts, read by readers as a heading or a paragraph of it: as labels of
+// few words they would pass over them when the box opens. The box's description holds them all.
+class AboutText : public QLabel
+{
+    Q_OBJECT
+
+public:
+    AboutText(QAccessible::Role role, QWidget *parent)
+        : QLabel(parent)
+        , mRole(role)
+    { }
+
+    [[nodiscard]] QAccessible::Role role() const { return mRole; }
+
+private:
+    QAccessible::Role mRole;
+};
+
+class AboutTextInterface : public QAccessibleWidget
+{
+public:
+    explicit AboutTextInterface(AboutText *text)
+        : QAccessibleWidget(text, text->role())
+    { }
+
+    [[nodiscard]] QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? static_cast<QLabel *>(widget())->text()
+                                      : QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *aboutInterface(const QString &className, QObject *object)
 {
     if (className == QLatin1String(TitleShadow::staticMetaObject.className()))
         return new TitleShadowInterface(static_cast<QWidget *>(object));
+    if (className == QLatin1String(AboutText::staticMetaObject.className()))
+        return new AboutTextInterface(static_cast<AboutText *>(object));
     return nullptr;
 }
 
@@ -114,24 +148,28 @@ Form2::Form2(QWidget *parent)
     // Created from back to front: a later sibling is drawn above an earlier one.
     const QString title = QStringLiteral("Kivo");
     const QFont titleFont = display::designFont(QStringLiteral("Times New Roman"), 27.75);
-    QAccessible::installFactory(&titleShadowInterface);
+    QAccessible::installFactory(&aboutInterface);
     QLabel *shadow = makeLabel(new TitleShadow(this), QStringLiteral("Label1"), title,
         display::pixelBox(1080, 120, 1815, 855), Qt::AlignLeft);
     shadow->setFont(titleFont);
     setTextColor(shadow, 0x00FF8080);
-    QLabel *titleLabel = makeLabel(new QLabel(this), QStringLiteral("Label2"), title,
-        display::pixelBox(1095, 90, 1695, 855), Qt::AlignLeft);
+    const QString version = QStringLiteral("Ver 0.07");
+    const QString publisher = QStringLiteral("2026 Kivo Project");
+    const QString note = QStringLiteral("このソフトはフリーソフトです");
+    QLabel *titleLabel = makeLabel(new AboutText(QAccessible::Heading, this),
+        QStringLiteral("Label2"), title, display::pixelBox(1095, 90, 1695, 855), Qt::AlignLeft);
     titleLabel->setFont(titleFont);
     setTextColor(titleLabel, 0x00C00000);
-    makeLabel(new QLabel(this), QStringLiteral("Label3"), QStringLiteral("Ver 0.07"),
+    makeLabel(new AboutText(QAccessible::Paragraph, this), QStringLiteral("Label3"), version,
         display::pixelBox(1800, 720, 1095, 255), Qt::AlignRight)
         ->setFont(display::designFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25));
-    makeLabel(new QLabel(this), QStringLiteral("Label4"), QStringLiteral("2026 Kivo Project"),
+    makeLabel(new AboutText(QAccessible::Paragraph, this), QStringLiteral("Label4"), publisher,
         display::pixelBox(120, 1320, 2775, 375), Qt::AlignHCenter)
         ->setFont(display::designFont(QStringLiteral("Times New Roman"), 15.75));
-    makeLabel(new QLabel(this), QStringLiteral("Label5"),
-        QStringLiteral("このソフトはフリーソフトです"), display::pixelBox(120, 1080, 2775, 255),
-        Qt::AlignHCenter);
+    makeLabel(new AboutText(QAccessible::Paragraph, this), QStringLiteral("Label5"), note,
+        display::pixelBox(120, 1080, 2775, 255), Qt::AlignHCenter);
+    // In reading order, top to bottom.
+    setAccessibleDescription(QStringList { title, version, note, publisher }.join(u' '));
 
     auto *picture1 = new PictureBox(this);
     picture1->setObjectName(QStringLiteral("Picture1"));

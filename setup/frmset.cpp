@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "frmset.h"
 
+#include "accessibility.h"
 #include "design.h"
 #include "errortext.h"
 #include "filelist.h"
@@ -72,6 +73,7 @@ FrmSet::FrmSet(QString programFolder, const QList<Volume> &volumes, picture::Dec
             | Qt::WindowCloseButtonHint)
     , mProgramFolder(std::move(programFolder))
 {
+    installAccessibility();
     setObjectName(QStringLiteral("FrmSet"));
     setWindowTitle(QStringLiteral("Kivo...Set"));
 
@@ -160,6 +162,10 @@ void FrmSet::createMenus()
         return action;
     };
 
+    // After Alt, or Right, the menu title the keys are on shows in the path label's navy; the
+    // style alone marks it only once its menu opens.
+    menuBar()->setStyleSheet(
+        QStringLiteral("QMenuBar::item:selected { background: #000080; color: white; }"));
     QMenu *kivo = menuBar()->addMenu(QStringLiteral("Ｋｉｖｏ"));
     kivo->setObjectName(QStringLiteral("kivo"));
     addItem(kivo, QStringLiteral("koushin"), QStringLiteral("更新"), &FrmSet::koushin_Click,
@@ -258,11 +264,11 @@ void FrmSet::Drive1_Change()
     const QString remembered = volumeHolding(mDir1->path(), mDrive1->roots());
     const QString chosen = mDrive1->drive();
     mDir1->setPath(
-        mFolderOnVolume.value(chosen, chosen), [this, remembered](const QString &reason) {
+        mFolderOnVolume.value(chosen, chosen), [this, remembered, chosen](const QString &reason) {
             showError(reason);
             // A change of its own: it reopens the folder still open, and fails at most once more,
             // as choosing the same volume again changes nothing.
-            mDrive1->setDrive(remembered);
+            mDrive1->putBack(remembered, chosen);
         });
 }
 

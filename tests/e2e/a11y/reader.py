@@ -161,6 +161,9 @@ def greeting(program, folder, speech):
         dates = [label.name for label in find(app, "label")]
         check("the date is a label of its own", len(dates) == 1
               and re.fullmatch(r"\d\d-\d\d-\d{4}|DATA", dates[0]), dates)
+        check("the speech line is described by the date, which readers say after it",
+              len(notes) == 1 and len(dates) == 1 and notes[0].description == dates[0],
+              [n.description for n in notes])
     check("readers are told the speech line showed", bool(shown) and shown[0][3] == speech, shown)
     if shown:
         print(f"# a reader says: notification, {shown[0][3]}")
@@ -199,10 +202,10 @@ def dialog(program, folder, speech, picture):
         headers = find(chooser[0], "table column header")
         check("the folder list has no header that reads", all(not h.name for h in headers),
               [h.name for h in headers])
-    previews = find(app, "frame", "プレビュー")
-    check("the preview is プレビュー, described by the picture path",
+    previews = find(app, "image", "プレビュー")
+    check("the preview is an image, プレビュー, described by the picture path",
           len(previews) == 1 and previews[0].description == picture,
-          [(p.name, p.description) for p in find(app, "frame")])
+          [(p.name, p.description) for p in find(app, "image")])
     buttons = [b.name for b in find(app, "push button")]
     check("the buttons read 更新 and キャンセル", buttons == ["更新", "キャンセル"], buttons)
 
@@ -211,15 +214,23 @@ def dialog(program, folder, speech, picture):
     xdotool("windowfocus", "--sync", window)
     pump(0.5)
     before = len(events.focused())
+    claims = []
     for _ in range(6):
         xdotool("key", "Tab")
         pump(0.3)
+        focused = [a for a in walk(app) if has_state(a, pyatspi.STATE_FOCUSED)]
+        rows = [a for a in focused if a.getRoleName() in ("table cell", "list item")]
+        controls = [a for a in focused if a not in rows]
+        claims.append(([a.name for a in controls], [(r.parent.name, r.name) for r in rows]))
+    check("after each Tab one control claims the focus, and in a list its current row alone",
+          all(len(c) == 1 and all(parent == c[0] for parent, _ in r) and len(r) <= 1
+              for c, r in claims), claims)
     cycle = [e[4] for e in events.focused()[before:]]
     print("# one Tab cycle, as a reader hears it:")
     for said in cycle:
         print(f"#   {said}")
     check("Tab goes round the controls, each heard by its name",
-          cycle == [f"フォルダー tree", "ファイル list", f"ドライブ combo box {find(app, 'combo box')[0].name}",
+          cycle == ["フォルダー tree", "pictures table cell", "ファイル list", f"ドライブ combo box {find(app, 'combo box')[0].name}",
                     "更新 push button", "キャンセル push button", f"台詞 text {speech}"], cycle)
 
     # The about box, opened from the menu as a mouse user would.
@@ -231,11 +242,15 @@ def dialog(program, folder, speech, picture):
     check("the about box opens", bool(about))
     if about:
         describe(about[0])
-        readable = [a.name for a in walk(about[0]) if a.getRoleName() == "label"
+        readable = [a.name for a in walk(about[0]) if a.getRoleName() in ("heading", "paragraph")
                     and has_state(a, pyatspi.STATE_VISIBLE) and a.name]
         check("the about box reads its title once", readable.count("Kivo") == 1, readable)
-        check("its texts read as written", set(readable) == {
-            "Kivo", "Ver 0.07", "このソフトはフリーソフトです", "2026 Kivo Project"}, readable)
+        check("its texts read as written, the title as a heading", set(readable) == {
+            "Kivo", "Ver 0.07", "このソフトはフリーソフトです", "2026 Kivo Project"}
+            and [h.name for h in find(about[0], "heading")] == ["Kivo"], readable)
+        check("no label is left for a reader to pass over",
+              not [a.name for a in find(about[0], "label") if has_state(a, pyatspi.STATE_VISIBLE)
+                   and a.name])
         focus = wait_for(lambda: [e for e in events.focused() if e[3] == "Kivo のアイコン"], 2)
         check("the icon takes the focus, named", bool(focus))
         before = len(events.focused())

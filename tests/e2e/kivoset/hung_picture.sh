@@ -65,10 +65,11 @@ row1=100x8+185+$((menu_bar + 187)) row2=100x8+185+$((menu_bar + 201))
 e2e_check "the file list shows the share's names" \
     e2e_shows "$KIVOSET_PID" 3000 "$row1:000000:96:20" "$row2:000000:96:20"
 xdotool key Tab Tab Down
-e2e_check "Down picks other.jpg" e2e_shows "$KIVOSET_PID" 3000 "$row1:308CC6:24:300"
+# The focused list's selection is navy.
+e2e_check "Down picks other.jpg" e2e_shows "$KIVOSET_PID" 3000 "$row1:000080:24:300"
 xdotool key Down
 e2e_check "Down picks picture.jpg" \
-    e2e_shows "$KIVOSET_PID" 3000 "!$row1:308CC6:24:300" "$row2:308CC6:24:300"
+    e2e_shows "$KIVOSET_PID" 3000 "!$row1:000080:24:300" "$row2:000080:24:300"
 xdotool key ctrl+x
 kivoset_wait_end_at_once
 e2e_check "the saved picture picked again: Ctrl+X ends the program at once (exit $KIVOSET_EXIT after $KIVOSET_ENDED_AFTER_MS ms)" \
