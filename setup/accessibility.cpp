@@ -75,7 +75,7 @@ public:
         const QFontMetrics metrics = widget()->fontMetrics();
         const int left = line.left() + metrics.horizontalAdvance(all.left(offset));
         const int width = offset < all.size() ? metrics.horizontalAdvance(all.mid(offset, 1)) : 0;
-        return QRect(widget()->mapToGlobal(QPoint(left, line.top())), QSize(width, line.height()));
+        return { widget()->mapToGlobal(QPoint(left, line.top())), QSize(width, line.height()) };
     }
 
     [[nodiscard]] int offsetAtPoint(const QPoint &point) const override
