@@ -659,6 +659,10 @@ void SettingsFileTest::shouldNeverCrossSavesAtTheSameTime()
     if (route == Route::InPlace)
         QCOMPARE(::chown(QFile::encodeName(path).constData(), nobody, nobody), 0);
     const ino_t inode = statusOf(path).st_ino;
+    // Held open, the first file keeps its inode number: a file system may give a freed number to
+    // a later file, which would look like a save in place.
+    QFile first(path);
+    QVERIFY(first.open(QIODevice::ReadOnly));
 
     // Each saver checks that a save said to have succeeded is in place: after it, the file
     // holds that save's text or the other saver's, never an older one of its own.
