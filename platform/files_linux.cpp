@@ -11,6 +11,14 @@
 
 namespace platform {
 
+std::optional<QByteArray> fileSystemName(const QString &path)
+{
+    // The system's calls end a name at its first NUL: "a.png", NUL, "junk" would name a.png.
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return std::nullopt;
+    return encodeFileName(path);
+}
+
 bool openRegularFile(QFile &file)
 {
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; the type is then checked on

@@ -6,8 +6,8 @@
 //   process_linux.cpp          the program folder, the ways the process ends, memory given back
 //   sessionbus_linux.cpp       staying off a session bus that is not there
 //   textencoding_linux.cpp     text and file names from and to the system's encoding
-//   files_linux.cpp            opening regular files, skipping holes
-//   replacefile_linux.cpp      the atomic replace, and the names the system's calls take
+//   files_linux.cpp            the names the system's calls take, regular files, holes
+//   replacefile_linux.cpp      the atomic replace
 //   errors_linux.cpp           what an error number means, and the system's words for it
 //   childprocess_linux.cpp     work a file system may hold for good, done in a child process
 //   folderlister_linux.cpp     reading a folder in a child process

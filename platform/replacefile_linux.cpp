@@ -182,14 +182,6 @@ std::optional<QByteArray> linkUnder(int fd, const QByteArray &folder, const QByt
 
 } // namespace
 
-std::optional<QByteArray> fileSystemName(const QString &path)
-{
-    // The system's calls end a name at its first NUL: "a.png", NUL, "junk" would name a.png.
-    if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return std::nullopt;
-    return encodeFileName(path);
-}
-
 FileError replaceFile(const QString &path, QByteArrayView bytes)
 {
     std::optional<QByteArray> name = fileSystemName(path);
