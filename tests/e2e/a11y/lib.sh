@@ -68,6 +68,19 @@ a11y_stop() {
     e2e_stop_xvfb
 }
 
+# a11y_dialog_fixture: an installed tree in $prefix whose kivo.dat holds $speech and the picture
+# a.bmp of $pictures, a folder that also holds b.jpg.
+a11y_dialog_fixture() {
+    prefix=$E2E_WORK/prefix
+    e2e_copy_prefix "$prefix"
+    pictures=$E2E_WORK/pictures
+    mkdir -p "$pictures"
+    convert -size 40x30 xc:'#FF0000' "$pictures/a.bmp"
+    convert -size 40x30 xc:'#0000FF' "$pictures/b.jpg"
+    speech="今日もいい日"
+    e2e_write_settings "$prefix/lib/kivo/kivo.dat" "$speech" "$pictures/a.bmp"
+}
+
 # a11y_reader COMMAND ARGS...: runs reader.py (the system's Python, which has pyatspi).
 a11y_reader() {
     /usr/bin/python3 "$a11y_reader" "$@"

@@ -15,14 +15,7 @@ e2e_mount_hung_fs /mnt/a
 mkdir -p "$E2E_WORK/disk" /mnt/b
 mount --bind "$E2E_WORK/disk" /mnt/b
 
-prefix=$E2E_WORK/prefix
-e2e_copy_prefix "$prefix"
-pictures=$E2E_WORK/pictures
-mkdir -p "$pictures"
-convert -size 40x30 xc:'#FF0000' "$pictures/a.bmp"
-convert -size 40x30 xc:'#0000FF' "$pictures/b.jpg"
-speech="今日もいい日"
-e2e_write_settings "$prefix/lib/kivo/kivo.dat" "$speech" "$pictures/a.bmp"
+a11y_dialog_fixture
 
 # whole_line STEP: the speech line spoken whole in STEP, never without its last character.
 whole_line() {

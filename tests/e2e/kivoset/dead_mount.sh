@@ -28,25 +28,7 @@ e2e_check "Ctrl+X ends it (exit $KIVOSET_EXIT, after $KIVOSET_ENDED_AFTER_MS ms)
 
 # Started in an ordinary folder; the drive list's second entry is /mnt/dead.
 kivoset_start "$prefix" "$E2E_WORK"
-chosen=$(e2e_now_ms)
-xdotool key Tab Tab Tab Down
-# Drive1, 240,1920 twips (16,128 px) below the menu bar, 153 px wide: the longer name drawn
-# past the root's "/" shows that the dialog has gone on after the key.
-e2e_check "the dialog goes on while the drive does not answer" \
-    e2e_shows "$KIVOSET_PID" 2000 "60x12+40+$(($(kivoset_menu_bar) + 132)):000000:96:10"
-early=$(($(e2e_now_ms) - chosen))
-# Seen before the 3 s deadline (from the key on) could have passed, or the check says nothing.
-e2e_check "no error box before the deadline (${early} ms after the key)" \
-    test "$early" -lt 3000 -a -z "$(xdotool search --onlyvisible --name '^エラー$' 2>/dev/null)"
-if box=$(e2e_wait_window 8000 --name '^エラー$'); then
-    import -window root "$E2E_WORK/not-ready.png"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    e2e_check "OK closes the error box" e2e_wait_until 3000 kivoset_gone '^エラー$'
-else
-    e2e_check "an error box titled エラー appeared" false
-fi
-e2e_check "no second error box" kivoset_gone '^エラー$'
+kivoset_choose_unready_drive "while the drive does not answer"
 xdotool windowfocus --sync "$KIVOSET_WINDOW"
 # "キャンセル": 2760,4440 twips, 1335 x 375, below the menu bar.
 xdotool mousemove --window "$KIVOSET_WINDOW" 228 $(($(kivoset_menu_bar) + 308)) click 1

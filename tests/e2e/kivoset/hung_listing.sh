@@ -18,28 +18,10 @@ e2e_copy_prefix "$prefix"
 
 # Started in an ordinary folder; the drive list's second entry is /mnt/slow.
 kivoset_start "$prefix" "$E2E_WORK"
-chosen=$(e2e_now_ms)
-xdotool key Tab Tab Tab Down
-# Drive1, 240,1920 twips (16,128 px) below the menu bar, 153 px wide: the longer name drawn
-# past the root's "/" shows the new drive chosen.
-drive_name="60x12+40+$(($(kivoset_menu_bar) + 132))"
-e2e_check "the dialog goes on while the drive's folder is read" \
-    e2e_shows "$KIVOSET_PID" 2000 "$drive_name:000000:96:10"
-early=$(($(e2e_now_ms) - chosen))
-e2e_check "no error box before the deadline (${early} ms after the key)" \
-    test "$early" -lt 3000 -a -z "$(xdotool search --onlyvisible --name '^エラー$' 2>/dev/null)"
-if box=$(e2e_wait_window 8000 --name '^エラー$'); then
-    import -window root "$E2E_WORK/not-ready.png"
-    xdotool windowfocus --sync "$box"
-    xdotool key Return
-    e2e_check "OK closes the error box" e2e_wait_until 3000 kivoset_gone '^エラー$'
-else
-    e2e_check "an error box titled エラー appeared" false
-fi
-e2e_check "no second error box" kivoset_gone '^エラー$'
+kivoset_choose_unready_drive "while the drive's folder is read"
 # The root's "/" alone, nothing drawn past it.
 e2e_check "the drive list shows the open folder's drive again" \
-    e2e_shows "$KIVOSET_PID" 2000 "!$drive_name:000000:96:3"
+    e2e_shows "$KIVOSET_PID" 2000 "!$KIVOSET_DRIVE_NAME:000000:96:3"
 import -window root "$E2E_WORK/after.png"
 xdotool windowfocus --sync "$KIVOSET_WINDOW"
 xdotool key ctrl+x

@@ -156,6 +156,34 @@ kivoset_answer_error_box() {
     fi
 }
 
+# kivoset_choose_unready_drive WHILE: from the speech box, chooses the drive list's second entry,
+# a volume that does not answer: the dialog must go on WHILE its folder is awaited, show no error
+# box before the 3 s deadline and one after it (screenshot E2E_WORK/not-ready.png), closed by OK.
+# Sets KIVOSET_DRIVE_NAME, the drive list's text area, for checks that follow.
+kivoset_choose_unready_drive() {
+    local chosen early box
+    chosen=$(e2e_now_ms)
+    xdotool key Tab Tab Tab Down
+    # Drive1, 240,1920 twips (16,128 px) below the menu bar, 153 px wide: the longer name drawn
+    # past the root's "/" shows the new drive chosen.
+    KIVOSET_DRIVE_NAME="60x12+40+$(($(kivoset_menu_bar) + 132))"
+    e2e_check "the dialog goes on $1" \
+        e2e_shows "$KIVOSET_PID" 2000 "$KIVOSET_DRIVE_NAME:000000:96:10"
+    early=$(($(e2e_now_ms) - chosen))
+    # Seen before the 3 s deadline (from the key on) could have passed, or the check says nothing.
+    e2e_check "no error box before the deadline (${early} ms after the key)" \
+        test "$early" -lt 3000 -a -z "$(xdotool search --onlyvisible --name '^エラー$' 2>/dev/null)"
+    if box=$(e2e_wait_window 8000 --name '^エラー$'); then
+        import -window root "$E2E_WORK/not-ready.png"
+        xdotool windowfocus --sync "$box"
+        xdotool key Return
+        e2e_check "OK closes the error box" e2e_wait_until 3000 kivoset_gone '^エラー$'
+    else
+        e2e_check "an error box titled エラー appeared" false
+    fi
+    e2e_check "no second error box" kivoset_gone '^エラー$'
+}
+
 # kivoset_menu_bar: the height of the dialog's menu bar (its client area is 330 px high).
 kivoset_menu_bar() {
     echo $(($(xdotool getwindowgeometry --shell "$KIVOSET_WINDOW" | grep -oP 'HEIGHT=\K\d+') - 330))
